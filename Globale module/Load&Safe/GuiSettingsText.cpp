@@ -1,0 +1,109 @@
+#include "GuiSettingsText.h"
+
+#include "StringConversions.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+int truncatedToInt (float value) noexcept
+{
+    if (! std::isfinite (value))
+        return 0;
+
+    constexpr auto lowest = static_cast<float> (std::numeric_limits<int>::min());
+    constexpr auto highest = static_cast<float> (std::numeric_limits<int>::max());
+
+    if (value <= lowest)
+        return std::numeric_limits<int>::min();
+    if (value >= highest)
+        return std::numeric_limits<int>::max();
+
+    return static_cast<int> (value);
+}
+
+std::string withoutValueDelimiters (const std::string& text)
+{
+    std::string cleaned;
+    for (const char c : text)
+        if (c != ';' && c != '=' && c != '\r' && c != '\n')
+            cleaned += c;
+    return cleaned;
+}
+
+std::string line (std::string_view key, const std::string& value)
+{
+    return std::string (key) + " = " + value + ";\n";
+}
+
+/** Cuts the next value off the front of rest. */
+std::string_view nextValue (std::string_view& rest) noexcept
+{
+    const auto semicolon = rest.find (';');
+    if (semicolon == std::string_view::npos)
+        return {};
+
+    const auto equals = rest.find ('=');
+    const auto line = rest.substr (0, semicolon);
+    rest.remove_prefix (semicolon + 1);
+
+    if (equals == std::string_view::npos || equals + 2 > semicolon)
+        return {};
+
+    return line.substr (equals + 2);
+}
+}
+
+std::string makeGuiSettingsText (const GuiSettingsValues& values)
+{
+    return line ("Size", FloatToString (values.size))
+         + line ("Knob Resolution", IntToString (truncatedToInt (values.knobResolution)))
+         + line ("Serial", withoutValueDelimiters (values.serial))
+         + line ("FPS", IntToString (values.fps))
+         + line ("ZeroPreset", IntToString (values.zeroPreset ? 1 : 0))
+         + line ("MonoMode", IntToString (values.monoMode ? 1 : 0));
+}
+
+GuiSettingsFields splitGuiSettingsText (std::string_view text) noexcept
+{
+    GuiSettingsFields fields;
+    fields.size = nextValue (text);
+    fields.knobResolution = nextValue (text);
+    fields.serial = nextValue (text);
+    fields.fps = nextValue (text);
+    fields.zeroPreset = nextValue (text);
+    return fields;
+}
+
+std::optional<float> parseSizeValue (std::string_view value) noexcept
+{
+    while (! value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix (1);
+
+    float number = 0.0f;
+    const auto [end, error] = std::from_chars (value.data(), value.data() + value.size(), number);
+
+    if (error != std::errc() || end == value.data() || ! std::isfinite (number))
+        return std::nullopt;
+
+    return number;
+}
+
+std::optional<int> parseFpsValue (std::string_view value) noexcept
+{
+    if (value.empty())
+        return std::nullopt;
+
+    const auto fps = StringToInt (value);
+    if (fps < minimumFps || fps > maximumFps)
+        return std::nullopt;
+
+    return fps;
+}
+
+bool parseZeroPresetValue (std::string_view value) noexcept
+{
+    return value != "0";
+}

@@ -1,0 +1,213 @@
+#include "LoadFiles.h"
+
+#include "GuiSettingsText.h"
+#include "StringConversions.h"
+#include "WriteLog.h"
+
+#include "Globale module/GlobalData/GlobalData.h"
+#include "Globale module/GlobalData/ProductDesignBase.h"
+#include "platform/Folders.h"
+
+#include <mutex>
+
+namespace
+{
+// Two threads may write the same file (the address from a device search and from the user).
+std::mutex settingsWriteMutex;
+
+struct LevelFailure
+{
+    int code;
+    int result;
+    const char* message;
+};
+
+struct LevelFailures
+{
+    LevelFailure noRights, cannotCreate;
+};
+
+// Codes, results and texts of a folder level that cannot be made, for the loads and for the writer.
+constexpr LevelFailures makerLevelLoad { { 101, -1, "Keine Zugriffsrechte f\xc3\xbcr das Erstellen des Firmen Ordners im APPData Ordner" },
+                                         { 103, -3, "Fehler beim Erstellen des Firmen Ordners im APPData Ordner" } };
+constexpr LevelFailures makerLevelSave { { 111, -1, "Keine Zugriffsrechte f\xc3\xbcr das Erstellen des Firmen Ordners im APPData Ordner" },
+                                         { 114, -4, "Fehler beim Erstellen des Firmen Ordners im APPData Ordern" } };
+constexpr LevelFailures productLevelLoad { { 102, -2, "Keine Zugriffsrechte f\xc3\xbcr das Erstellen des Ger\xc3\xa4te Ordners im APPData Ordner" },
+                                           { 104, -4, "Fehler beim Erstellen des Ger\xc3\xa4te Ordners im APPData Ordner" } };
+constexpr LevelFailures productLevelSave { { 112, -2, "Keine Zugriffsrechte f\xc3\xbcr das Erstellen des Ger\xc3\xa4te Ordners im APPData Ordner" },
+                                           { 115, -5, "Fehler beim Erstellen des Ger\xc3\xa4te Ordners im APPData Ordner" } };
+constexpr LevelFailures masterLevel = productLevelSave;
+
+std::optional<std::string> readWholeFile (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    if (! file.loadFileAsData (data))
+        return std::nullopt;
+    return std::string (static_cast<const char*> (data.getData()), data.getSize());
+}
+
+bool replaceFileContent (const juce::File& target, const std::string& text)
+{
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream stream (temporary.getFile());
+        if (! stream.openedOk())
+            return false;
+
+        if (! stream.write (text.data(), text.size()))
+            return false;
+
+        stream.flush();
+        if (stream.getStatus().failed())
+            return false;
+    }
+
+    // A rename: a crash leaves either the old file or the new one, never half of one.
+    return temporary.getFile().moveFileTo (target);
+}
+}
+
+SafeAndLoad::SafeAndLoad (GlobalData* data, const ProductDesignBase* design)
+    : globalData (data)
+    , productDesign (design)
+{
+}
+
+std::string SafeAndLoad::instanceFolderName() const
+{
+    return globalData->isMaster ? std::string ("1") : IntToString (globalData->settingsFolderNumber);
+}
+
+std::optional<juce::File> SafeAndLoad::getSettingsFolder() const
+{
+    const auto appData = platform::localAppDataFolder();
+    if (! appData.has_value())
+        return std::nullopt;
+
+    return appData->getChildFile (juce::String (productDesign->makerName))
+        .getChildFile (juce::String (productDesign->productName))
+        .getChildFile (juce::String (instanceFolderName()));
+}
+
+void SafeAndLoad::log (int code, const juce::String& message, int line) const
+{
+    WriteLog (code, message, __FILE__, line, productDesign->productName);
+}
+
+SafeAndLoad::FolderSearch SafeAndLoad::findFolder (Caller caller) const
+{
+    const auto appData = platform::localAppDataFolder();
+    if (! appData.has_value())
+        return { std::nullopt, 1 };
+
+    const auto makerFolder = appData->getChildFile (juce::String (productDesign->makerName));
+    const auto productFolder = makerFolder.getChildFile (juce::String (productDesign->productName));
+    const auto instanceFolder = productFolder.getChildFile (juce::String (instanceFolderName()));
+
+    const bool isSlave = ! globalData->isMaster;
+    const auto slaveNumber = IntToString (globalData->settingsFolderNumber);
+    const LevelFailures slaveLevel { { 112, -2, nullptr }, { 115, -5, nullptr } };
+
+    const struct
+    {
+        juce::File folder;
+        LevelFailures failures;
+        bool slave;
+    } levels[] {
+        { makerFolder, caller == Caller::load ? makerLevelLoad : makerLevelSave, false },
+        { productFolder, caller == Caller::load ? productLevelLoad : productLevelSave, false },
+        { instanceFolder, isSlave ? slaveLevel : masterLevel, isSlave },
+    };
+
+    for (const auto& level : levels)
+    {
+        const auto outcome = platform::ensureFolder (level.folder);
+        if (outcome == platform::FolderResult::exists || outcome == platform::FolderResult::created)
+            continue;
+
+        const bool noRights = outcome == platform::FolderResult::noRights;
+        const auto& failure = noRights ? level.failures.noRights : level.failures.cannotCreate;
+
+        juce::String message;
+        if (level.slave)
+            message = juce::String (noRights ? "No Access rights to create the Slave Number : " : "Error on create the Slave Number : ")
+                    + juce::String (slaveNumber) + "folder";
+        else
+            message = juce::String::fromUTF8 (failure.message);
+
+        log (failure.code, message, __LINE__);
+        return { std::nullopt, failure.result };
+    }
+
+    return { instanceFolder, 1 };
+}
+
+int SafeAndLoad::SafeFiles (const std::string& fileName, const std::string& text)
+{
+    const auto search = findFolder (Caller::save);
+    if (! search.folder.has_value())
+        return search.result;
+
+    const auto file = search.folder->getChildFile (juce::String (fileName) + ".txt");
+
+    const std::scoped_lock lock (settingsWriteMutex);
+    if (! replaceFileContent (file, text))
+    {
+        log (113, "Error on write the file : " + file.getFileName(), __LINE__);
+        return -3;
+    }
+
+    return 1;
+}
+
+int SafeAndLoad::LoadFiles()
+{
+    const auto search = findFolder (Caller::load);
+    if (! search.folder.has_value())
+        return search.result;
+
+    const auto file = search.folder->getChildFile ("IP.txt");
+    if (! file.existsAsFile())
+        return 0;
+
+    const auto address = readWholeFile (file);
+    if (! address.has_value() || address->empty())
+        return 0;
+
+    globalData->SetIP (*address);
+    return 1;
+}
+
+int SafeAndLoad::LoadPellidoGuiSettings()
+{
+    const auto search = findFolder (Caller::load);
+    if (! search.folder.has_value())
+        return search.result;
+
+    const auto file = search.folder->getChildFile ("GuiSettings.txt");
+    if (! file.exists())
+        return -5;
+
+    const auto text = file.isDirectory() ? std::optional<std::string> (std::string()) : readWholeFile (file);
+    if (! text.has_value() || text->empty())
+        return 1;
+
+    const auto fields = splitGuiSettingsText (*text);
+
+    // A damaged value keeps what the record holds; every setter still runs so the file is rewritten.
+    globalData->SetSize (parseSizeValue (fields.size).value_or (globalData->sizeFactor));
+    globalData->SetKnobResolution (static_cast<float> (StringToInt (fields.knobResolution)));
+    globalData->SetSerial (std::string (fields.serial));
+    globalData->SetZeroPreset (parseZeroPresetValue (fields.zeroPreset));
+
+    if (const auto fps = parseFpsValue (fields.fps))
+    {
+        globalData->fps = *fps;
+        globalData->framePeriodMs = 1000 / *fps;
+        globalData->fpsChanged.raise();
+    }
+
+    globalData->knobResolutionChanged.raise();
+    return 1;
+}

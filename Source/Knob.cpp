@@ -1,0 +1,6 @@
+#include "Knob.h"
+
+Knob::Knob (int id)
+    : knobId (id)
+{
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "Knob.h"
+
+#include "Globale module/GlobalData/GlobalData.h"
+#include "Globale module/GlobalData/ProductDesign.h"
+#include "Globale module/Load&Safe/LoadFiles.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+/** The host-facing processor of every deliverable. Audio passes through untouched; the processor
+    owns everything an instance consists of and keeps the nine knobs and the unit in step from its
+    40 ms tick. The host sees nine legacy parameters named by the knob labels. */
+class LumoraRCProcessor : public juce::AudioProcessor
+                        , private juce::Timer
+{
+public:
+    static constexpr int tickPeriodMs = 40;
+    static constexpr int placeholderCount = 6;
+    static constexpr int valueSlots = 20;
+
+    LumoraRCProcessor();
+    ~LumoraRCProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+
+    using AudioProcessor::processBlock;
+    using AudioProcessor::processBlockBypassed;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // The legacy parameter interface through which hosts see the nine knobs.
+    int getNumParameters() override;
+    const juce::String getParameterName (int index) override;
+    juce::String getParameterName (int index, int maximumStringLength) override;
+    float getParameter (int index) override;
+    const juce::String getParameterText (int index) override;
+    juce::String getParameterText (int index, int maximumStringLength) override;
+    void setParameter (int index, float newValue) override;
+
+    const juce::String getInputChannelName (int channelIndex) const override;
+    const juce::String getOutputChannelName (int channelIndex) const override;
+    bool isInputChannelStereoPair (int index) const override;
+    bool isOutputChannelStereoPair (int index) const override;
+
+    /** One pass of the 40 ms timer; tests call it directly. */
+    void tick();
+
+    /** Creates the knob components once; later calls do nothing. */
+    void createKnobComponents();
+
+    GlobalData* getGlobalData() const noexcept { return globalData.get(); }
+    const ProductDesign* getProductDesign() const noexcept { return productDesign.get(); }
+    SafeAndLoad* getSafeAndLoad() const noexcept { return safeAndLoad.get(); }
+    Knob* getKnob (int index) const noexcept;
+    bool areKnobsCreated() const noexcept { return knobsCreated; }
+
+private:
+    void timerCallback() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createPlaceholderParameters();
+
+    std::atomic<bool> syncThreadRunning { false };
+    juce::AudioProcessorValueTreeState parameterTree;
+    std::atomic<bool> statePending { false };
+    std::unique_ptr<ProductDesign> productDesign;
+    std::unique_ptr<GlobalData> globalData;
+    std::unique_ptr<SafeAndLoad> safeAndLoad;
+    std::atomic<bool> editorOpen { false };
+    std::vector<std::unique_ptr<Knob>> knobs;
+    std::atomic<bool> inTick { false };
+    std::atomic<bool> knobsCreated { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumoraRCProcessor)
+};

@@ -1,0 +1,55 @@
+# lumora_juce: the JUCE modules, compiled once with the framework's own flags.
+# lumora_core: the product's own code, built with our warnings on top of lumora_juce.
+# The deliverables, the tests and the tools link lumora_core; none compiles JUCE's module sources again.
+
+add_library(lumora_juce STATIC)
+
+target_link_libraries(lumora_juce
+    PRIVATE
+        juce::juce_audio_processors
+        juce::juce_gui_extra
+        juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+    PUBLIC
+        juce::juce_recommended_config_flags)
+
+target_compile_definitions(lumora_juce
+    PUBLIC
+        JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+        JUCE_MODAL_LOOPS_PERMITTED=0
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_STRICT_REFCOUNTEDPOINTER=1
+        JUCE_VST3_CAN_REPLACE_VST2=1
+    INTERFACE
+        $<TARGET_PROPERTY:lumora_juce,COMPILE_DEFINITIONS>)
+
+target_include_directories(lumora_juce
+    INTERFACE
+        $<TARGET_PROPERTY:lumora_juce,INCLUDE_DIRECTORIES>)
+
+set_target_properties(lumora_juce PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+
+add_library(lumora_core STATIC)
+
+target_link_libraries(lumora_core
+    PUBLIC lumora_juce
+    PRIVATE lumora_warnings)
+
+target_include_directories(lumora_core
+    PUBLIC
+        "${PROJECT_SOURCE_DIR}"
+        "${PROJECT_SOURCE_DIR}/platform/include")
+
+set_target_properties(lumora_core PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+
+add_subdirectory(platform)
+add_subdirectory("Globale module")
+add_subdirectory(Source)

@@ -1,0 +1,3 @@
+#pragma once
+// The VST 2.4 interface comes from fst; this name is the one JUCE includes.
+#include <pluginterfaces/fst/aeffect.h>

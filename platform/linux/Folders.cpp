@@ -1,0 +1,70 @@
+#include "platform/Folders.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform
+{
+namespace
+{
+    juce::String environment (const char* name)
+    {
+        const char* value = std::getenv (name);
+        return value != nullptr ? juce::String::fromUTF8 (value) : juce::String();
+    }
+
+    /** The folder that would hold `folder`: the nearest ancestor that already exists. */
+    juce::File nearestExistingAncestor (juce::File folder)
+    {
+        while (! folder.exists())
+        {
+            const auto parent = folder.getParentDirectory();
+            if (parent == folder)
+                break;
+            folder = parent;
+        }
+        return folder;
+    }
+
+    bool mayCreateIn (const juce::File& existingFolder)
+    {
+        // Effective ids, so that a process that dropped its rights is judged by what it may do now.
+        return faccessat (AT_FDCWD, existingFolder.getFullPathName().toRawUTF8(), W_OK | X_OK, AT_EACCESS) == 0;
+    }
+}
+
+std::optional<juce::File> localAppDataFolder()
+{
+    const auto xdgDataHome = environment ("XDG_DATA_HOME");
+    if (juce::File::isAbsolutePath (xdgDataHome))
+        return juce::File (xdgDataHome);
+
+    const auto home = environment ("HOME");
+    if (juce::File::isAbsolutePath (home))
+        return juce::File (home).getChildFile (".local").getChildFile ("share");
+
+    return std::nullopt;
+}
+
+juce::File documentsFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+}
+
+FolderResult ensureFolder (const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return FolderResult::exists;
+
+    const auto ancestor = nearestExistingAncestor (folder);
+    if (ancestor.isDirectory() && ! mayCreateIn (ancestor))
+        return FolderResult::noRights;
+
+    if (folder.createDirectory().wasOk() && folder.isDirectory())
+        return FolderResult::created;
+
+    return FolderResult::cannotCreate;
+}
+}

@@ -1,0 +1,271 @@
+#include "Globale module/GlobalData/GlobalData.h"
+#include "Globale module/GlobalData/ProductDesign.h"
+#include "Globale module/Load&Safe/LoadFiles.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+using namespace lumora::test;
+
+namespace
+{
+struct SettingsFiles : public ::testing::Test
+{
+    SettingsFiles() { data.isMaster = true; }
+
+    juce::File dataHome() const { return juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {})); }
+    juce::File productFolder() const { return dataHome().getChildFile ("Quellmar/LumoraRC"); }
+    juce::File masterFolder() const { return productFolder().getChildFile ("1"); }
+    std::string productLog() const { return readText (logFile (dataHome(), "LumoraRC")); }
+
+    void makeSlave (int slot)
+    {
+        data.isMaster = false;
+        data.settingsFolderNumber = slot;
+    }
+
+    ProductDesign design;
+    GlobalData data { &design };
+    SafeAndLoad files { &data, &design };
+};
+}
+
+TEST_F (SettingsFiles, FirstRunCreatesTheFoldersAndReportsTheMissingPreferences)
+{
+    EXPECT_EQ (files.LoadPellidoGuiSettings(), -5);
+    EXPECT_TRUE (masterFolder().isDirectory());
+    EXPECT_EQ (files.LoadFiles(), 0);
+
+    data.SetZeroPreset (true);
+    EXPECT_EQ (readText (masterFolder().getChildFile ("GuiSettings.txt")),
+               "Size = 0.1;\nKnob Resolution = 0;\nSerial = ;\nFPS = 30;\nZeroPreset = 1;\nMonoMode = 0;\n");
+}
+
+TEST_F (SettingsFiles, ASlaveKeepsItsFilesInTheFolderOfItsSlot)
+{
+    makeSlave (3);
+    EXPECT_EQ (files.SafeFiles ("IP", "10.0.0.3"), 1);
+    EXPECT_EQ (readText (productFolder().getChildFile ("3/IP.txt")), "10.0.0.3");
+    EXPECT_FALSE (masterFolder().exists());
+
+    data.isMaster = true;
+    EXPECT_EQ (files.SafeFiles ("IP", "10.0.0.1"), 1);
+    EXPECT_EQ (readText (masterFolder().getChildFile ("IP.txt")), "10.0.0.1");
+    EXPECT_EQ (readText (productFolder().getChildFile ("3/IP.txt")), "10.0.0.3");
+}
+
+TEST_F (SettingsFiles, ReadsTheStoredAddressExactlyAsWritten)
+{
+    const std::pair<const char*, std::string> cases[] {
+        { "10.0.0.7", "10.0.0.7" },
+        { "10.0.0.7\r\n", "10.0.0.7\r\n" }, // a line end stays part of the address
+    };
+
+    for (const auto& [content, expected] : cases)
+    {
+        writeText (masterFolder().getChildFile ("IP.txt"), content);
+        EXPECT_EQ (files.LoadFiles(), 1);
+        EXPECT_EQ (data.deviceIp.get(), expected);
+    }
+
+    data.SetIP ("unchanged");
+    writeText (masterFolder().getChildFile ("IP.txt"), "");
+    EXPECT_EQ (files.LoadFiles(), 0);
+
+    masterFolder().getChildFile ("IP.txt").deleteFile();
+    masterFolder().getChildFile ("IP.txt").createDirectory();
+    EXPECT_EQ (files.LoadFiles(), 0);
+    EXPECT_EQ (data.deviceIp.get(), "unchanged");
+}
+
+TEST_F (SettingsFiles, LoadsPreferencesByPositionAndAppliesThem)
+{
+    writeText (masterFolder().getChildFile ("GuiSettings.txt"),
+               "Sice = 0.3;\nKnob Resolution = 5;\nSerial = LRC-77;\nFPS = 60;\nZeroPreset = 00;\nMonoMode = 1;\n");
+
+    EXPECT_EQ (files.LoadPellidoGuiSettings(), 1);
+    EXPECT_FLOAT_EQ (data.sizeFactor, 0.3f);
+    EXPECT_FLOAT_EQ (data.knobResolution, 5.0f);
+    EXPECT_EQ (data.deviceSerial.get(), "LRC-77");
+    EXPECT_TRUE (data.zeroPreset); // "00" is not "0"
+    EXPECT_EQ (data.fps, 60);
+    EXPECT_EQ (data.framePeriodMs, 16);
+    EXPECT_TRUE (data.knobResolutionChanged.isRaised());
+
+    // The setters rewrote the file before the frame rate was applied; it arrives with FpsChanged.
+    const auto file = masterFolder().getChildFile ("GuiSettings.txt");
+    EXPECT_EQ (readText (file), "Size = 0.3;\nKnob Resolution = 5;\nSerial = LRC-77;\nFPS = 30;\nZeroPreset = 1;\nMonoMode = 0;\n");
+    EXPECT_TRUE (data.FpsChanged());
+    EXPECT_NE (readText (file).find ("FPS = 60;"), std::string::npos);
+}
+
+TEST_F (SettingsFiles, ZeroPresetIsOffOnlyForExactlyZero)
+{
+    writeText (masterFolder().getChildFile ("GuiSettings.txt"), "Size = 0.1;\nKnob Resolution = 0;\nSerial = ;\nFPS = 30;\nZeroPreset = 0;\n");
+    EXPECT_EQ (files.LoadPellidoGuiSettings(), 1);
+    EXPECT_FALSE (data.zeroPreset);
+}
+
+TEST_F (SettingsFiles, SurvivesDamagedPreferencesAndKeepsDefaults)
+{
+    const struct
+    {
+        const char* name;
+        const char* text;
+    } cases[] {
+        { "size not a number", "Size = big;\nKnob Resolution = x;\nSerial = ;\nFPS = 0;\nZeroPreset = 1;\n" },
+        { "value beyond its line", "Size 0.4;\nKnob Resolution 3;=\nSerial = ;\nFPS = 999;\n" },
+        { "no semicolons", "Size = 0.4\nFPS = 60\n" },
+        { "negative rate", "Size = 0.1;\nKnob Resolution = 0;\nSerial = ;\nFPS = -5;\n" },
+        { "binary junk", "\x01\x02=;\xff;;=;" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        GlobalData fresh { &design };
+        fresh.isMaster = true;
+        SafeAndLoad loader { &fresh, &design };
+        writeText (masterFolder().getChildFile ("GuiSettings.txt"), c.text);
+
+        EXPECT_EQ (loader.LoadPellidoGuiSettings(), 1);
+        EXPECT_FLOAT_EQ (fresh.sizeFactor, 0.1f);
+        EXPECT_EQ (fresh.fps, 30);
+        EXPECT_EQ (fresh.framePeriodMs, 33);
+        EXPECT_FALSE (fresh.fpsChanged.isRaised());
+    }
+}
+
+TEST_F (SettingsFiles, EmptyPreferencesChangeNothing)
+{
+    writeText (masterFolder().getChildFile ("GuiSettings.txt"), "");
+    EXPECT_EQ (files.LoadPellidoGuiSettings(), 1);
+    EXPECT_FALSE (data.knobResolutionChanged.isRaised());
+
+    masterFolder().getChildFile ("GuiSettings.txt").deleteFile();
+    masterFolder().getChildFile ("GuiSettings.txt").createDirectory();
+    EXPECT_EQ (files.LoadPellidoGuiSettings(), 1);
+}
+
+TEST_F (SettingsFiles, ReplacesAFileWholeAndLeavesNoTemporaryFileBehind)
+{
+    EXPECT_EQ (files.SafeFiles ("IP", "10.0.0.100"), 1);
+    EXPECT_EQ (files.SafeFiles ("IP", "10.0.0.2"), 1);
+    EXPECT_EQ (readText (masterFolder().getChildFile ("IP.txt")), "10.0.0.2");
+    EXPECT_EQ (masterFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_EQ (masterFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+
+TEST_F (SettingsFiles, ReportsAFileThatCannotBeWritten)
+{
+    // Something is in the way that a rename cannot replace.
+    writeText (masterFolder().getChildFile ("GuiSettings.txt/keep.txt"), "x");
+
+    EXPECT_EQ (files.SafeFiles ("GuiSettings", "Size = 0.1;\n"), -3);
+    EXPECT_NE (productLog().find ("113:::Error on write the file : GuiSettings.txt:::"), std::string::npos);
+}
+
+TEST_F (SettingsFiles, ReportsAFolderLevelThatCannotBeCreated)
+{
+    // A file where a folder has to go: creating the folder fails although the user may write there.
+    const struct
+    {
+        const char* name;
+        const char* blocker;
+        bool slave;
+        int loadResult, saveResult;
+        const char* loadLine;
+        const char* saveLine;
+    } cases[] {
+        { "maker", "Quellmar", false, -3, -4,
+          "103:::Fehler beim Erstellen des Firmen Ordners im APPData Ordner:::",
+          "114:::Fehler beim Erstellen des Firmen Ordners im APPData Ordern:::" },
+        { "master", "Quellmar/LumoraRC/1", false, -5, -5,
+          "115:::Fehler beim Erstellen des Ger\xc3\xa4te Ordners im APPData Ordner:::",
+          "115:::Fehler beim Erstellen des Ger\xc3\xa4te Ordners im APPData Ordner:::" },
+        { "slave", "Quellmar/LumoraRC/3", true, -5, -5,
+          "115:::Error on create the Slave Number : 3folder:::",
+          "115:::Error on create the Slave Number : 3folder:::" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        dataHome().getChildFile ("Quellmar").deleteRecursively();
+        writeText (dataHome().getChildFile (c.blocker), "in the way");
+
+        GlobalData record { &design };
+        record.isMaster = ! c.slave;
+        record.settingsFolderNumber = 3;
+        SafeAndLoad loader { &record, &design };
+
+        EXPECT_EQ (loader.LoadFiles(), c.loadResult);
+        EXPECT_EQ (loader.LoadPellidoGuiSettings(), c.loadResult);
+        EXPECT_EQ (loader.SafeFiles ("IP", "10.0.0.1"), c.saveResult);
+
+        // The maker level blocks the log folder too; the other levels can be checked in the log.
+        if (std::string (c.name) != "maker")
+        {
+            EXPECT_NE (productLog().find (c.loadLine), std::string::npos);
+            EXPECT_NE (productLog().find (c.saveLine), std::string::npos);
+        }
+    }
+}
+
+TEST_F (SettingsFiles, ToldApartFolderLevelsTheUserMayNotWriteTo)
+{
+    productFolder().createDirectory();
+
+    // The log file stays writable so that the refusal can be read back.
+    const auto log = logFile (dataHome(), "LumoraRC");
+    writeText (log, "");
+    chmod (log.getFullPathName().toRawUTF8(), 0666);
+
+    {
+        const ScopedUnprivilegedUser nobody;
+        if (! nobody.isActive())
+            chmod (productFolder().getFullPathName().toRawUTF8(), 0555);
+
+        EXPECT_EQ (files.LoadFiles(), -2);
+        EXPECT_EQ (files.SafeFiles ("IP", "10.0.0.1"), -2);
+
+        makeSlave (4);
+        EXPECT_EQ (files.LoadPellidoGuiSettings(), -2);
+    }
+
+    chmod (productFolder().getFullPathName().toRawUTF8(), 0755);
+    const auto text = productLog();
+    EXPECT_NE (text.find ("112:::Keine Zugriffsrechte f\xc3\xbcr das Erstellen des Ger\xc3\xa4te Ordners im APPData Ordner:::"), std::string::npos);
+    EXPECT_NE (text.find ("112:::No Access rights to create the Slave Number : 4folder:::"), std::string::npos);
+
+    dataHome().getChildFile ("Quellmar").deleteRecursively();
+    {
+        const ScopedUnprivilegedUser nobody;
+        if (! nobody.isActive())
+            chmod (dataHome().getFullPathName().toRawUTF8(), 0555);
+
+        EXPECT_EQ (files.LoadFiles(), -1);
+        EXPECT_EQ (files.SafeFiles ("IP", "10.0.0.1"), -1);
+    }
+    chmod (dataHome().getFullPathName().toRawUTF8(), 0755);
+}
+
+TEST_F (SettingsFiles, DoNothingWithoutAnApplicationDataFolder)
+{
+    const auto home = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    unsetenv ("XDG_DATA_HOME");
+    unsetenv ("HOME");
+
+    EXPECT_EQ (files.SafeFiles ("IP", "10.0.0.1"), 1);
+    EXPECT_EQ (files.LoadFiles(), 1);
+    EXPECT_EQ (files.LoadPellidoGuiSettings(), 1);
+    EXPECT_TRUE (data.deviceIp.get().empty());
+
+    setenv ("HOME", home.toRawUTF8(), 1);
+    setenv ("XDG_DATA_HOME", xdg.toRawUTF8(), 1);
+    EXPECT_FALSE (dataHome().getChildFile ("Quellmar").exists());
+}

@@ -1,0 +1,168 @@
+#include "Source/PluginProcessor.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+using namespace lumora::test;
+
+namespace
+{
+const char* const knobLabels[] { "LowBoost", "Low Freq", "High Freq", "High Boost", "Output", "Threshhold", "Attack", "Release", "Ratio" };
+
+juce::File dataHome()
+{
+    return juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}));
+}
+}
+
+TEST (LumoraRCProcessor, PresentsNineKnobParametersNamedByTheirLabels)
+{
+    LumoraRCProcessor processor;
+
+    EXPECT_EQ (processor.getName(), "LumoraRC");
+    ASSERT_EQ (processor.getNumParameters(), 9);
+
+    for (int i = 0; i < 9; ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (processor.getParameterName (i), knobLabels[i]);
+        EXPECT_EQ (processor.getParameterName (i, 100), knobLabels[i]);
+        EXPECT_EQ (processor.getParameterText (i), juce::String (i));
+        EXPECT_EQ (processor.getParameter (i), 0.0f);
+    }
+
+    EXPECT_EQ (processor.getParameterName (2, 4), "High");
+    for (int i : { 9, 13 })
+        EXPECT_EQ (processor.getParameterName (i), "");
+    for (int i : { -1, 14, 1000 })
+        EXPECT_EQ (processor.getParameterName (i), "");
+
+    EXPECT_EQ (processor.getParameterText (12), "12");
+    for (int i : { -1, 13 })
+        EXPECT_EQ (processor.getParameterText (i), "");
+
+    // The placeholders keep their identifiers but never show their names.
+    EXPECT_EQ (processor.getParameterID (0), "input");
+    EXPECT_EQ (processor.getParameterID (5), "mix");
+}
+
+TEST (LumoraRCProcessor, StoresHostParameterChangesInTheMailbox)
+{
+    LumoraRCProcessor processor;
+    auto& data = *processor.getGlobalData();
+
+    processor.setParameter (3, 0.75f);
+    EXPECT_FLOAT_EQ (data.parameterValues[3], 0.75f);
+    EXPECT_TRUE (data.parameterChanged[3].take());
+
+    const struct
+    {
+        int index;
+        float value;
+        bool stored;
+    } cases[] { { 8, -0.5f, true }, { 9, -0.25f, true }, { 2, -0.5f, false }, { 0, -1.0f, false }, { 10, 0.5f, false }, { -1, 0.5f, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.index);
+        processor.setParameter (c.index, c.value);
+        if (c.stored)
+        {
+            EXPECT_FLOAT_EQ (data.parameterValues[static_cast<size_t> (c.index)], c.value);
+            EXPECT_TRUE (data.parameterChanged[static_cast<size_t> (c.index)].take());
+        }
+    }
+
+    for (const auto& flag : data.parameterChanged)
+        EXPECT_FALSE (flag.isRaised());
+}
+
+TEST (LumoraRCProcessor, AnswersKnobValuesFromTheKnobComponents)
+{
+    LumoraRCProcessor processor;
+    ASSERT_TRUE (processor.areKnobsCreated());
+
+    processor.getKnob (6)->setValue (0.42, juce::dontSendNotification);
+    EXPECT_FLOAT_EQ (processor.getParameter (6), 0.42f);
+    EXPECT_EQ (processor.getKnob (9), nullptr);
+    EXPECT_EQ (processor.getParameter (9), 0.0f);
+
+    const auto* knob = processor.getKnob (0);
+    EXPECT_EQ (knob->getMinimum(), 0.0);
+    EXPECT_EQ (knob->getMaximum(), 1.0);
+    EXPECT_EQ (knob->getInterval(), 0.01);
+    EXPECT_EQ (knob->getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+    EXPECT_EQ (knob->getTextBoxPosition(), juce::Slider::NoTextBox);
+}
+
+TEST (LumoraRCProcessor, HasOneStereoBusEachWayOneProgramAndNoMidi)
+{
+    LumoraRCProcessor processor;
+
+    ASSERT_EQ (processor.getBusCount (true), 1);
+    ASSERT_EQ (processor.getBusCount (false), 1);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor.getChannelLayoutOfBus (true, 0), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (processor.getChannelLayoutOfBus (false, 0), juce::AudioChannelSet::stereo());
+
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (processor.getInputChannelName (0), "1");
+    EXPECT_EQ (processor.getOutputChannelName (1), "2");
+    EXPECT_TRUE (processor.isInputChannelStereoPair (0));
+}
+
+TEST (LumoraRCProcessor, PassesAudioThroughUntouched)
+{
+    LumoraRCProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::Random random (7);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (channel, i, random.nextFloat() * 2.0f - 1.0f);
+
+    juce::AudioBuffer<float> original (buffer);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    processor.processBlockBypassed (buffer, midi);
+
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_EQ (std::memcmp (buffer.getReadPointer (channel), original.getReadPointer (channel), sizeof (float) * 256), 0);
+}
+
+TEST (LumoraRCProcessor, ReadsItsPreferencesWhenConstructed)
+{
+    writeText (dataHome().getChildFile ("Quellmar/LumoraRC/1/GuiSettings.txt"),
+               "Size = 0.4;\nKnob Resolution = 2;\nSerial = LRC-9;\nFPS = 25;\nZeroPreset = 0;\nMonoMode = 0;\n");
+
+    LumoraRCProcessor processor;
+    const auto& data = *processor.getGlobalData();
+    EXPECT_FLOAT_EQ (data.sizeFactor, 0.4f);
+    EXPECT_FLOAT_EQ (data.knobResolution, 2.0f);
+    EXPECT_EQ (data.deviceSerial.get(), "LRC-9");
+    EXPECT_FALSE (data.zeroPreset);
+    EXPECT_EQ (data.framePeriodMs, 40);
+}
+
+TEST (LumoraRCProcessor, CanBeCreatedAndDestroyedAtOnceManyTimes)
+{
+    for (int i = 0; i < 20; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+        EXPECT_EQ (processor->getNumParameters(), 9);
+    }
+
+    const auto log = readText (logFile (dataHome(), "Pellido"));
+    EXPECT_NE (log.find ("0:::Please quit right now!:::"), std::string::npos);
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE

@@ -1,0 +1,65 @@
+#include "platform/Folders.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace lumora::test;
+
+namespace
+{
+struct ScopedEnvironment
+{
+    ScopedEnvironment()
+        : home (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
+        , dataHome (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
+    {
+    }
+
+    ~ScopedEnvironment()
+    {
+        setenv ("HOME", home.toRawUTF8(), 1);
+        setenv ("XDG_DATA_HOME", dataHome.toRawUTF8(), 1);
+    }
+
+    juce::String home, dataHome;
+};
+}
+
+TEST (PlatformFolders, FindTheLocalApplicationDataFolder)
+{
+    const ScopedEnvironment restore;
+
+    setenv ("HOME", "/home/someone", 1);
+    setenv ("XDG_DATA_HOME", "/data/someone", 1);
+    EXPECT_EQ (platform::localAppDataFolder(), juce::File ("/data/someone"));
+
+    setenv ("XDG_DATA_HOME", "relative/path", 1); // only an absolute path counts
+    EXPECT_EQ (platform::localAppDataFolder(), juce::File ("/home/someone/.local/share"));
+
+    unsetenv ("XDG_DATA_HOME");
+    EXPECT_EQ (platform::localAppDataFolder(), juce::File ("/home/someone/.local/share"));
+
+    unsetenv ("HOME");
+    EXPECT_EQ (platform::localAppDataFolder(), std::nullopt);
+}
+
+TEST (PlatformFolders, TellWhyAFolderCouldNotBeMade)
+{
+    const auto base = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}));
+
+    EXPECT_EQ (platform::ensureFolder (base), platform::FolderResult::exists);
+    EXPECT_EQ (platform::ensureFolder (base.getChildFile ("a/b/c")), platform::FolderResult::created);
+    EXPECT_TRUE (base.getChildFile ("a/b/c").isDirectory());
+
+    writeText (base.getChildFile ("file"), "x");
+    EXPECT_EQ (platform::ensureFolder (base.getChildFile ("file")), platform::FolderResult::cannotCreate);
+    EXPECT_EQ (platform::ensureFolder (base.getChildFile ("file/below")), platform::FolderResult::cannotCreate);
+
+    const ScopedUnprivilegedUser nobody;
+    if (! nobody.isActive())
+        GTEST_SKIP() << "needs root to act as another user";
+
+    EXPECT_EQ (platform::ensureFolder (base.getChildFile ("x/y")), platform::FolderResult::noRights);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace lumora::test
+{
+/** Gives each test a fresh HOME and XDG_DATA_HOME, so that no test reads or writes the real ones. */
+class TemporaryHome
+{
+public:
+    TemporaryHome();
+    ~TemporaryHome();
+
+    juce::File home() const { return folder; }
+    juce::File dataHome() const { return folder.getChildFile ("data"); }
+
+    /** The settings folder of the master instance. */
+    juce::File masterSettingsFolder() const { return dataHome().getChildFile ("Quellmar/LumoraRC/1"); }
+
+private:
+    juce::File folder;
+};
+
+/** Installs a fresh TemporaryHome around every test of the run. */
+void installTemporaryHomePerTest();
+}

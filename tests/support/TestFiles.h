@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+
+namespace lumora::test
+{
+inline std::string readText (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    return std::string (static_cast<const char*> (data.getData()), data.getSize());
+}
+
+inline void writeText (const juce::File& file, const std::string& text)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream stream (file); // replaceWithData would delete the file for an empty text
+    stream.write (text.data(), text.size());
+}
+
+/** The log file of the given log name, as WriteLog names it today. */
+inline juce::File logFile (const juce::File& dataHome, const std::string& logName)
+{
+    const auto name = juce::Time::getCurrentTime().formatted ("%d-%m-%Y") + ".txt";
+    return dataHome.getChildFile ("Quellmar").getChildFile (juce::String (logName)).getChildFile (name);
+}
+
+/** Runs a block with the effective user id of "nobody", so that folder rights matter even to root. */
+class ScopedUnprivilegedUser
+{
+public:
+    ScopedUnprivilegedUser();
+    ~ScopedUnprivilegedUser();
+
+    bool isActive() const { return active; }
+
+private:
+    bool active = false;
+};
+}

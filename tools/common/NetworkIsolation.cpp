@@ -1,0 +1,42 @@
+#include "NetworkIsolation.h"
+
+#include "platform/NetworkNamespace.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace lumora::tools
+{
+std::string whyNotIsolated()
+{
+    const auto studio = juce::SystemStats::getEnvironmentVariable ("LUMORA_NETNS_STUDIO", {});
+    if (! platform::inNamedNetworkNamespace (studio.toStdString()))
+        return "it does not run inside the namespace that the namespace runner made";
+
+    const auto allowed = juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("LUMORA_NETNS_INTERFACES", {}), ",", {});
+    if (allowed.isEmpty())
+        return "LUMORA_NETNS_INTERFACES is not set: it was not started by the namespace runner";
+
+    for (const auto& name : platform::networkInterfaceNames())
+        if (! allowed.contains (juce::String (name)))
+            return "it sees the interface " + name + ", which the namespace runner did not create";
+
+    return {};
+}
+
+void refuseToStartUnlessIsolated (const char* programName)
+{
+    const auto reason = whyNotIsolated();
+    if (reason.empty())
+        return;
+
+    std::fprintf (stderr,
+                  "%s refuses to start: %s.\n"
+                  "It may broadcast on every interface; run it through tools/netns/run-in-netns.sh.\n",
+                  programName,
+                  reason.c_str());
+    std::exit (3);
+}
+}

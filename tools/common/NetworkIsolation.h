@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace lumora::tools
+{
+/** Empty when this process runs inside the network namespaces that tools/netns/run-in-netns.sh
+    made and sees no other interface than the ones it made; otherwise the reason why not. */
+std::string whyNotIsolated();
+
+/** Ends the process with a message unless it is isolated. Every program of ours that can
+    broadcast or construct a processor calls this first. */
+void refuseToStartUnlessIsolated (const char* programName);
+}
