@@ -16,8 +16,7 @@
 /** The host-facing processor of every deliverable. Audio passes through untouched; the processor
     owns everything an instance consists of and keeps the nine knobs and the unit in step from its
     40 ms tick. The host sees nine legacy parameters named by the knob labels. */
-class LumoraRCProcessor : public juce::AudioProcessor
-                        , private juce::Timer
+class LumoraRCProcessor : public juce::AudioProcessor, private juce::Timer
 {
 public:
     static constexpr int tickPeriodMs = 40;

@@ -6,7 +6,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     juce-modules-source juce-tools fst-dev
     libgtest-dev googletest
-    clang libclang-rt-14-dev
+    clang clang-format libclang-rt-14-dev
     iproute2 procps
     xvfb xauth
 )

@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/setup.sh
+bash tools/format.sh --check
 
 bash tools/build.sh release
 bash tools/build.sh asan

@@ -10,7 +10,8 @@ class Guarded
 {
 public:
     Guarded() = default;
-    explicit Guarded (Value initial) : value (std::move (initial)) {}
+    explicit Guarded (Value initial)
+        : value (std::move (initial)) {}
 
     Value get() const
     {

@@ -59,11 +59,11 @@ std::string_view nextValue (std::string_view& rest) noexcept
 std::string makeGuiSettingsText (const GuiSettingsValues& values)
 {
     return line ("Size", FloatToString (values.size))
-         + line ("Knob Resolution", IntToString (truncatedToInt (values.knobResolution)))
-         + line ("Serial", withoutValueDelimiters (values.serial))
-         + line ("FPS", IntToString (values.fps))
-         + line ("ZeroPreset", IntToString (values.zeroPreset ? 1 : 0))
-         + line ("MonoMode", IntToString (values.monoMode ? 1 : 0));
+           + line ("Knob Resolution", IntToString (truncatedToInt (values.knobResolution)))
+           + line ("Serial", withoutValueDelimiters (values.serial))
+           + line ("FPS", IntToString (values.fps))
+           + line ("ZeroPreset", IntToString (values.zeroPreset ? 1 : 0))
+           + line ("MonoMode", IntToString (values.monoMode ? 1 : 0));
 }
 
 GuiSettingsFields splitGuiSettingsText (std::string_view text) noexcept

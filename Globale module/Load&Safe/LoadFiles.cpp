@@ -132,7 +132,7 @@ SafeAndLoad::FolderSearch SafeAndLoad::findFolder (Caller caller) const
         juce::String message;
         if (level.slave)
             message = juce::String (noRights ? "No Access rights to create the Slave Number : " : "Error on create the Slave Number : ")
-                    + juce::String (slaveNumber) + "folder";
+                      + juce::String (slaveNumber) + "folder";
         else
             message = juce::String::fromUTF8 (failure.message);
 

@@ -21,7 +21,8 @@ std::string FloatToString (float x)
 int StringToInt (std::string_view text) noexcept
 {
     size_t pos = 0;
-    const auto isBlank = [] (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+    const auto isBlank = [] (char c)
+    { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
 
     while (pos < text.size() && isBlank (text[pos]))
         ++pos;

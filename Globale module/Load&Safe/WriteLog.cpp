@@ -51,7 +51,7 @@ std::string fileNameOf (const std::string& sourcePath)
 std::string formatLogLine (int code, const juce::String& message, const std::string& sourcePath, int line)
 {
     return std::to_string (code) + ":::" + escapeControlCharacters (message.toStdString()) + ":::"
-         + fileNameOf (sourcePath) + ":::" + std::to_string (line) + ":::";
+           + fileNameOf (sourcePath) + ":::" + std::to_string (line) + ":::";
 }
 
 std::string currentLogFileName()

@@ -25,8 +25,8 @@ bool inNamedNetworkNamespace (const std::string& namespaceName)
     if (namespaceName.empty() || namespaceName.find ('/') != std::string::npos)
         return false;
 
-    struct stat own {};
-    struct stat named {};
+    struct stat own = {};
+    struct stat named = {};
 
     if (stat ("/proc/self/ns/net", &own) != 0 || stat (("/run/netns/" + namespaceName).c_str(), &named) != 0)
         return false;

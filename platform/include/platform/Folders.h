@@ -16,8 +16,8 @@ enum class FolderResult
 {
     exists,
     created,
-    noRights,     // the user may not write where the folder has to go
-    cannotCreate  // the user may write there, but creating the folder failed
+    noRights, // the user may not write where the folder has to go
+    cannotCreate // the user may write there, but creating the folder failed
 };
 
 /** Makes sure that a folder exists, creating missing parents too, and tells why it could not. */

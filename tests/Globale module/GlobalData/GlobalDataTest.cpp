@@ -69,14 +69,10 @@ TEST_F (GlobalDataFixture, StartsWithTheDocumentedDefaults)
     EXPECT_TRUE (data.deviceFinderRunning);
     EXPECT_TRUE (data.deviceCheckIdle);
 
-    for (bool flag : { data.deviceConnected.load(), data.devicePendingChoice.load(), data.broadcastRunning.load(),
-                       data.knobFilmStripCached.load(), data.monoMode.load(), data.deactivated.load(),
-                       data.deviceCheckerStarted.load(), data.pleaseExit.load() })
+    for (bool flag : { data.deviceConnected.load(), data.devicePendingChoice.load(), data.broadcastRunning.load(), data.knobFilmStripCached.load(), data.monoMode.load(), data.deactivated.load(), data.deviceCheckerStarted.load(), data.pleaseExit.load() })
         EXPECT_FALSE (flag);
 
-    for (int count : { data.devicePort.load(), data.searchBusy.load(), data.answerCount.load(), data.devicesFoundCount.load(),
-                       data.foundIpCount.load(), data.usedIpSlotCount.load(), data.freeIpCount.load(),
-                       data.settingsFolderNumber.load(), data.bypass.load(), data.hz60.load(), data.hz120.load(), data.eqComp.load() })
+    for (int count : { data.devicePort.load(), data.searchBusy.load(), data.answerCount.load(), data.devicesFoundCount.load(), data.foundIpCount.load(), data.usedIpSlotCount.load(), data.freeIpCount.load(), data.settingsFolderNumber.load(), data.bypass.load(), data.hz60.load(), data.hz120.load(), data.eqComp.load() })
         EXPECT_EQ (count, 0);
 
     for (const auto& [name, flag] : requestFlags)
@@ -124,14 +120,14 @@ TEST_F (GlobalDataFixture, HandsAValueOverBeforeItsFlagAcrossThreads)
     std::atomic<int> served { 0 };
 
     // The producer announces each name only after the previous one was served, as the preset page does.
-    std::thread producer ([this, &served] {
+    std::thread producer ([this, &served]
+                          {
         for (int i = 1; i <= rounds; ++i)
         {
             while (served < i - 1)
                 std::this_thread::yield();
             data.SetPresetSaveName ("preset " + juce::String (i));
-        }
-    });
+        } });
 
     for (int i = 1; i <= rounds;)
     {
@@ -176,9 +172,12 @@ TEST_F (GlobalDataFixture, ListSettersIgnoreIndexesOutsideTheList)
 TEST_F (GlobalDataFixture, PersistingSettersRewriteThePreferencesFileWithTheNewValue)
 {
     const std::pair<const char*, std::function<void()>> setters[] {
-        { "SetSize", [this] { data.SetSize (0.1f); } },
-        { "SetKnobResolution", [this] { data.SetKnobResolution (0.001f); } },
-        { "SetZeroPreset", [this] { data.SetZeroPreset (true); } },
+        { "SetSize", [this]
+          { data.SetSize (0.1f); } },
+        { "SetKnobResolution", [this]
+          { data.SetKnobResolution (0.001f); } },
+        { "SetZeroPreset", [this]
+          { data.SetZeroPreset (true); } },
     };
 
     // Even an unchanged value is written.
@@ -225,7 +224,8 @@ TEST_F (GlobalDataFixture, FpsChangedWritesOnlyWhenTheFlagWasRaised)
 
 TEST_F (GlobalDataFixture, FinderDoneAndPleaseExitLogEveryCall)
 {
-    const auto countLines = [] (const std::string& text, const std::string& prefix) {
+    const auto countLines = [] (const std::string& text, const std::string& prefix)
+    {
         int count = 0;
         for (auto pos = text.find (prefix); pos != std::string::npos; pos = text.find (prefix, pos + 1))
             ++count;

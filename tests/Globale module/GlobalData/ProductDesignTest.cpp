@@ -23,8 +23,15 @@ TEST (ProductDesign, PlacesEachKnobWithItsLabelAndChangeLamp)
         const char* label;
         int x, y;
     } knobs[] {
-        { "LowBoost", 119, 10 }, { "Low Freq", 210, 10 }, { "High Freq", 301, 10 }, { "High Boost", 392, 10 }, { "Output", 481, 10 },
-        { "Threshhold", 162, 74 }, { "Attack", 256, 74 }, { "Release", 346, 74 }, { "Ratio", 439, 74 },
+        { "LowBoost", 119, 10 },
+        { "Low Freq", 210, 10 },
+        { "High Freq", 301, 10 },
+        { "High Boost", 392, 10 },
+        { "Output", 481, 10 },
+        { "Threshhold", 162, 74 },
+        { "Attack", 256, 74 },
+        { "Release", 346, 74 },
+        { "Ratio", 439, 74 },
     };
 
     for (int i = 0; i < 9; ++i)

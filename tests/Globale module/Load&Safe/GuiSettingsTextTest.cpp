@@ -78,8 +78,7 @@ TEST (GuiSettingsText, TakesValuesByPositionWhateverTheKeys)
 TEST (GuiSettingsText, ReadsOnlyUsableSizesAndFrameRates)
 {
     const std::pair<const char*, std::optional<float>> sizes[] {
-        { "0.1", 0.1f }, { " 0.5", 0.5f }, { "1e-05", 1e-05f }, { "0.3abc", 0.3f }, { "abc", std::nullopt }, { "", std::nullopt },
-        { "inf", std::nullopt }, { "nan", std::nullopt }, { "1e99", std::nullopt }, { "0,3", 0.0f }
+        { "0.1", 0.1f }, { " 0.5", 0.5f }, { "1e-05", 1e-05f }, { "0.3abc", 0.3f }, { "abc", std::nullopt }, { "", std::nullopt }, { "inf", std::nullopt }, { "nan", std::nullopt }, { "1e99", std::nullopt }, { "0,3", 0.0f }
     };
     for (auto [text, expected] : sizes)
     {
@@ -88,8 +87,7 @@ TEST (GuiSettingsText, ReadsOnlyUsableSizesAndFrameRates)
     }
 
     const std::pair<const char*, std::optional<int>> rates[] {
-        { "30", 30 }, { "60", 60 }, { "1", 1 }, { "240", 240 }, { "0", std::nullopt }, { "241", std::nullopt },
-        { "-30", std::nullopt }, { "abc", std::nullopt }, { "", std::nullopt }, { "60fps", 60 }
+        { "30", 30 }, { "60", 60 }, { "1", 1 }, { "240", 240 }, { "0", std::nullopt }, { "241", std::nullopt }, { "-30", std::nullopt }, { "abc", std::nullopt }, { "", std::nullopt }, { "60fps", 60 }
     };
     for (auto [text, expected] : rates)
     {

@@ -1,6 +1,6 @@
+#include "Globale module/Load&Safe/LoadFiles.h"
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
-#include "Globale module/Load&Safe/LoadFiles.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -180,15 +180,9 @@ TEST_F (SettingsFiles, ReportsAFolderLevelThatCannotBeCreated)
         const char* loadLine;
         const char* saveLine;
     } cases[] {
-        { "maker", "Quellmar", false, -3, -4,
-          "103:::Fehler beim Erstellen des Firmen Ordners im APPData Ordner:::",
-          "114:::Fehler beim Erstellen des Firmen Ordners im APPData Ordern:::" },
-        { "master", "Quellmar/LumoraRC/1", false, -5, -5,
-          "115:::Fehler beim Erstellen des Ger\xc3\xa4te Ordners im APPData Ordner:::",
-          "115:::Fehler beim Erstellen des Ger\xc3\xa4te Ordners im APPData Ordner:::" },
-        { "slave", "Quellmar/LumoraRC/3", true, -5, -5,
-          "115:::Error on create the Slave Number : 3folder:::",
-          "115:::Error on create the Slave Number : 3folder:::" },
+        { "maker", "Quellmar", false, -3, -4, "103:::Fehler beim Erstellen des Firmen Ordners im APPData Ordner:::", "114:::Fehler beim Erstellen des Firmen Ordners im APPData Ordern:::" },
+        { "master", "Quellmar/LumoraRC/1", false, -5, -5, "115:::Fehler beim Erstellen des Ger\xc3\xa4te Ordners im APPData Ordner:::", "115:::Fehler beim Erstellen des Ger\xc3\xa4te Ordners im APPData Ordner:::" },
+        { "slave", "Quellmar/LumoraRC/3", true, -5, -5, "115:::Error on create the Slave Number : 3folder:::", "115:::Error on create the Slave Number : 3folder:::" },
     };
 
     for (const auto& c : cases)

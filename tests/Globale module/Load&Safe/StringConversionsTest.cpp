@@ -44,8 +44,7 @@ TEST (StringConversions, IgnoreAHostsCommaLocale)
 TEST (StringConversions, ReadIntegersAsAnInputStreamDoes)
 {
     const std::pair<const char*, int> cases[] {
-        { "42", 42 }, { " 42", 42 }, { "\t-7", -7 }, { "+5", 5 }, { "42abc", 42 }, { "abc", 0 }, { "", 0 }, { "-", 0 }, { " ", 0 },
-        { "2147483647", INT_MAX }, { "99999999999", INT_MAX }, { "-99999999999", INT_MIN }, { "0.9", 0 }, { "007", 7 }
+        { "42", 42 }, { " 42", 42 }, { "\t-7", -7 }, { "+5", 5 }, { "42abc", 42 }, { "abc", 0 }, { "", 0 }, { "-", 0 }, { " ", 0 }, { "2147483647", INT_MAX }, { "99999999999", INT_MAX }, { "-99999999999", INT_MIN }, { "0.9", 0 }, { "007", 7 }
     };
     for (auto [text, value] : cases)
     {

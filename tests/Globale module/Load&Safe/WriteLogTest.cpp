@@ -30,7 +30,11 @@ TEST (WriteLog, FormatsALineAsCodeMessageFileAndLine)
         { -3, "x", "C:\\src\\Globale module\\TCP & IP.cpp", 7, "-3:::x:::TCP & IP.cpp:::7:::" },
         { 0, "mixed", "C:\\a/b\\c.cpp", 1, "0:::mixed:::c.cpp:::1:::" },
         { 1, "plain", "NoFolder.cpp", 3, "1:::plain:::NoFolder.cpp:::3:::" },
-        { 101, "two\nlines\tand\x01" "bell", "f.cpp", 9, "101:::two\\nlines\\tand\\x01bell:::f.cpp:::9:::" },
+        { 101, "two\nlines\tand\x01"
+               "bell",
+          "f.cpp",
+          9,
+          "101:::two\\nlines\\tand\\x01bell:::f.cpp:::9:::" },
     };
 
     for (const auto& c : cases)
@@ -66,10 +70,10 @@ TEST (WriteLog, KeepsLinesOfConcurrentCallersWhole)
 
     std::vector<std::thread> writers;
     for (int t = 0; t < threads; ++t)
-        writers.emplace_back ([t] {
+        writers.emplace_back ([t]
+                              {
             for (int i = 0; i < linesPerThread; ++i)
-                WriteLog (t, "line " + juce::String (i), "W.cpp", i, "Concurrent");
-        });
+                WriteLog (t, "line " + juce::String (i), "W.cpp", i, "Concurrent"); });
 
     for (auto& writer : writers)
         writer.join();

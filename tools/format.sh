@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Formats our C++ sources with clang-format-14, or checks them: tools/format.sh [--check]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mapfile -t files < <(git ls-files '*.cpp' '*.h' | grep -v -e '/shim/' -e 'vst2-hosting-shim/')
+
+if [[ "${1:-}" == "--check" ]]; then
+    clang-format --dry-run --Werror "${files[@]}"
+    echo "formatting: ok"
+else
+    clang-format -i "${files[@]}"
+fi

@@ -1,0 +1,3 @@
+#pragma once
+#define FST2VST 1
+#include "fstForHosting.h"
