@@ -50,7 +50,7 @@ void checkIdentityAndParameters (juce::AudioPluginInstance& plugin, const juce::
 
     // A VST3 host also sees the framework's own bypass parameter after the nine knobs.
     const bool extraBypass = parameters.size() == knobLabels.size() + 1
-                          && plugin.getBypassParameter() == parameters.getLast();
+                             && plugin.getBypassParameter() == parameters.getLast();
     report.expect (parameters.size() == knobLabels.size() || extraBypass,
                    "nine knob parameters" + juce::String (extraBypass ? " and the wrapper's bypass" : "")
                        + " (" + juce::String (parameters.size()) + " in all)");

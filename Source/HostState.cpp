@@ -1,0 +1,147 @@
+#include "HostState.h"
+
+#include "KnobMap.h"
+
+#include "Globale module/Load&Safe/StringConversions.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace
+{
+const juce::String knobPrefix ("Knob");
+
+struct SwitchChild
+{
+    const char* name;
+    int index;
+};
+
+constexpr SwitchChild switchChildren[] {
+    { "Hz60", KnobMap::hz60Index },
+    { "Hz120", KnobMap::hz120Index },
+    { "EqComp", KnobMap::eqCompIndex },
+    { "Bypass", KnobMap::bypassIndex },
+};
+
+std::optional<int> knobIndexOf (const juce::String& tagName, int knobCount)
+{
+    for (int j = 0; j < knobCount; ++j)
+        if (tagName == knobPrefix + juce::String (j))
+            return j;
+    return std::nullopt;
+}
+}
+
+juce::String knobValueText (float value)
+{
+    return std::isfinite (value) ? juce::String (FloatToString (value)) : juce::String ("0");
+}
+
+std::optional<float> parseKnobText (const juce::String& text)
+{
+    const auto trimmed = text.trim().toStdString();
+    float value = 0.0f;
+    const auto [end, error] = std::from_chars (trimmed.data(), trimmed.data() + trimmed.size(), value);
+
+    if (trimmed.empty() || end == trimmed.data())
+        return std::nullopt;
+
+    if (error == std::errc::result_out_of_range)
+        return trimmed.front() == '-' ? -HUGE_VALF : HUGE_VALF;
+
+    if (error != std::errc())
+        return std::nullopt;
+
+    return std::isnan (value) ? 0.0f : value;
+}
+
+std::unique_ptr<juce::XmlElement> makeKnobsDocument (const std::vector<float>& knobs)
+{
+    auto root = std::make_unique<juce::XmlElement> ("Root");
+
+    for (size_t j = 0; j < knobs.size(); ++j)
+        root->createNewChildElement (knobPrefix + juce::String (static_cast<int> (j)))->addTextElement (knobValueText (knobs[j]));
+
+    return root;
+}
+
+std::unique_ptr<juce::XmlElement> makeHostStateDocument (const HostStateValues& values)
+{
+    auto root = makeKnobsDocument (values.knobs);
+
+    root->createNewChildElement ("Deactivate")->addTextElement (values.deactivated ? "1" : "0");
+    root->createNewChildElement ("Hz60")->addTextElement (IntToString (values.hz60));
+    root->createNewChildElement ("Hz120")->addTextElement (IntToString (values.hz120));
+    root->createNewChildElement ("EqComp")->addTextElement (IntToString (values.eqComp));
+    root->createNewChildElement ("Bypass")->addTextElement (IntToString (values.bypass));
+    return root;
+}
+
+std::vector<RestoreStep> readRestoreSteps (const juce::XmlElement& root, int knobCount, bool withDeactivate)
+{
+    std::vector<RestoreStep> steps;
+
+    for (const auto* child : root.getChildIterator())
+    {
+        const auto name = child->getTagName();
+        const auto text = child->getAllSubText();
+
+        if (name == "Deactivate")
+        {
+            if (withDeactivate && text == "1")
+                steps.push_back ({ RestoreStep::Kind::deactivate });
+            continue;
+        }
+
+        if (const auto* sw = std::find_if (std::begin (switchChildren), std::end (switchChildren), [&] (const auto& s) { return name == s.name; });
+            sw != std::end (switchChildren))
+        {
+            if (text.isNotEmpty())
+                steps.push_back ({ RestoreStep::Kind::switchValue, sw->index, text == "1" ? 1.0f : 0.0f });
+            continue;
+        }
+
+        const auto knob = knobIndexOf (name, knobCount);
+        if (! knob.has_value())
+            continue;
+
+        if (text.isEmpty())
+        {
+            steps.push_back ({ RestoreStep::Kind::knobEmpty, *knob });
+            continue;
+        }
+
+        RestoreStep step { RestoreStep::Kind::knobValue, *knob };
+        if (const auto value = parseKnobText (text))
+        {
+            step.invalid = *value < 0.0f || *value > largestValidKnobText;
+            step.value = juce::jlimit (0.0f, 1.0f, *value);
+        }
+        else
+        {
+            step.invalid = true;
+            step.apply = false;
+        }
+        steps.push_back (step);
+    }
+
+    return steps;
+}
+
+int countZeroKnobs (const juce::XmlElement& root, int knobCount)
+{
+    int count = 0;
+
+    for (const auto* child : root.getChildIterator())
+    {
+        if (! knobIndexOf (child->getTagName(), knobCount).has_value())
+            continue;
+
+        const auto text = child->getAllSubText();
+        if (const auto value = parseKnobText (text); text.isNotEmpty() && value.has_value() && *value <= 0.0f)
+            ++count;
+    }
+
+    return count;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+/** One control of a "/knob?" request: the unit's control number and the value in the unit's range. */
+struct KnobPair
+{
+    int control = 0;
+    float unitValue = 0.0f;
+};
+
+/** "/knob?c/v/c/v...": the first value as a float text, every further one truncated to an integer.
+    Empty when there is nothing to send. */
+std::string buildKnobRequest (const std::vector<KnobPair>& pairs);
+
+/** "/knob?13/" and the brightness truncated to an integer. */
+std::string buildBrightnessRequest (float brightness);
+
+/** The request that sends the first six knobs again after Deactivate was switched off: each value
+    scaled to 0..255, every pair followed by "/". */
+std::string buildResendRequest (const std::array<float, 6>& knobValues);
+
+/** A value in the unit's range as an integer text: truncated toward zero; values beyond the int
+    range give its nearest end, and a value that is not a number gives 0. */
+int truncateForRequest (float value) noexcept;

@@ -1,0 +1,56 @@
+#include "Source/KnobMap.h"
+#include "Source/KnobRequest.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+TEST (KnobMap, GivesEachKnobAndSwitchItsUnitControl)
+{
+    const int expected[] { 1, 3, 5, 7, 9, 2, 4, 6, 8, 0, 10, 11, 12 };
+    for (int i = 0; i < 13; ++i)
+        EXPECT_EQ (KnobMap::controlOf[static_cast<size_t> (i)], expected[i]) << i;
+}
+
+TEST (KnobRequest, ListsControlAndValuePairsWithOnlyTheFirstValueAsAFloat)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<KnobPair> pairs;
+        const char* expected;
+    } cases[] {
+        { "one knob", { { 1, 63.5f } }, "/knob?1/63.5" },
+        { "two knobs", { { 1, 63.5f }, { 2, 25.0f } }, "/knob?1/63.5/2/25" },
+        { "later values truncated", { { 3, 0.25f }, { 5, 99.9f }, { 0, 1.0f } }, "/knob?3/0.25/5/99/0/1" },
+        { "switch on", { { 0, 1.0f } }, "/knob?0/1" },
+        { "whole numbers", { { 9, 100.0f } }, "/knob?9/100" },
+        { "nothing queued", {}, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (buildKnobRequest (c.pairs), c.expected);
+    }
+}
+
+TEST (KnobRequest, BuildsTheBrightnessAndResendRequests)
+{
+    EXPECT_EQ (buildBrightnessRequest (42.7f), "/knob?13/42");
+    EXPECT_EQ (buildBrightnessRequest (0.0f), "/knob?13/0");
+
+    EXPECT_EQ (buildResendRequest ({ 0.5f, 0.0f, 1.0f, 0.2f, 0.0f, 0.1f }),
+               "/knob?1/127.5/3/0/5/255/7/51/9/0/2/25.5/");
+}
+
+TEST (KnobRequest, TruncatesValuesThatAreNoNumberOrOutOfRangeSafely)
+{
+    const std::pair<float, int> cases[] {
+        { 99.9f, 99 }, { -0.5f, 0 }, { -3.7f, -3 }, { std::numeric_limits<float>::quiet_NaN(), 0 },
+        { std::numeric_limits<float>::infinity(), std::numeric_limits<int>::max() },
+        { -std::numeric_limits<float>::infinity(), std::numeric_limits<int>::min() }, { 1e20f, std::numeric_limits<int>::max() }
+    };
+    for (auto [value, expected] : cases)
+        EXPECT_EQ (truncateForRequest (value), expected) << value;
+}
