@@ -94,7 +94,8 @@ std::vector<RestoreStep> readRestoreSteps (const juce::XmlElement& root, int kno
             continue;
         }
 
-        if (const auto* sw = std::find_if (std::begin (switchChildren), std::end (switchChildren), [&] (const auto& s) { return name == s.name; });
+        if (const auto* sw = std::find_if (std::begin (switchChildren), std::end (switchChildren), [&] (const auto& s)
+                                           { return name == s.name; });
             sw != std::end (switchChildren))
         {
             if (text.isNotEmpty())

@@ -29,10 +29,10 @@ struct RestoreStep
 {
     enum class Kind
     {
-        deactivate,  // "Deactivate" with the text "1"
+        deactivate, // "Deactivate" with the text "1"
         switchValue, // "Hz60", "Hz120", "EqComp" or "Bypass" with a text: index 10, 11, 12 or 9
-        knobEmpty,   // "Knob<j>" with no text
-        knobValue    // "Knob<j>" with a text; value is clamped to 0..1
+        knobEmpty, // "Knob<j>" with no text
+        knobValue // "Knob<j>" with a text; value is clamped to 0..1
     };
 
     Kind kind;

@@ -1,6 +1,11 @@
 #include "Knob.h"
 
-Knob::Knob (int id)
-    : knobId (id)
+Knob::Knob (int knobId)
+    : id (knobId)
 {
 }
+
+Knob::~Knob() = default;
+
+void Knob::startedDragging() { dragging = true; }
+void Knob::stoppedDragging() { dragging = false; }

@@ -29,16 +29,14 @@ TEST (HostState, WritesKnobsDeactivateAndSwitchesInOrder)
 
 TEST (HostState, WritesNonFiniteKnobValuesAsZero)
 {
-    for (float value : { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
-                         std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() })
+    for (float value : { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() })
         EXPECT_EQ (knobValueText (value), "0");
 }
 
 TEST (HostState, ReadsKnobTextsAsNumbers)
 {
     const std::pair<const char*, std::optional<float>> cases[] {
-        { "0.5", 0.5f }, { " 0.25 ", 0.25f }, { "nan", 0.0f }, { "-nan", 0.0f }, { "13", 13.0f }, { "-1", -1.0f },
-        { "0.5abc", 0.5f }, { "abc", std::nullopt }, { "", std::nullopt }, { "1e999", std::numeric_limits<float>::infinity() }
+        { "0.5", 0.5f }, { " 0.25 ", 0.25f }, { "nan", 0.0f }, { "-nan", 0.0f }, { "13", 13.0f }, { "-1", -1.0f }, { "0.5abc", 0.5f }, { "abc", std::nullopt }, { "", std::nullopt }, { "1e999", std::numeric_limits<float>::infinity() }
     };
     for (auto [text, expected] : cases)
         EXPECT_EQ (parseKnobText (text), expected) << text;
@@ -91,7 +89,8 @@ TEST (HostState, CountsZeroKnobsForTheEmptyPresetRule)
 {
     const std::pair<const char*, int> cases[] {
         { "<Root><Knob0>0</Knob0><Knob1>0</Knob1><Knob2>0</Knob2><Knob3>0</Knob3><Knob4>0</Knob4><Knob5>0</Knob5>"
-          "<Knob6>0</Knob6><Knob7>0</Knob7><Knob8>0</Knob8></Root>", 9 },
+          "<Knob6>0</Knob6><Knob7>0</Knob7><Knob8>0</Knob8></Root>",
+          9 },
         { "<Root><Knob0>0</Knob0><Knob1>-1</Knob1><Knob2>0.5</Knob2><Knob3></Knob3><Knob4>x</Knob4><Knob9>0</Knob9></Root>", 2 },
         { "<Root><Other>0</Other></Root>", 0 },
     };

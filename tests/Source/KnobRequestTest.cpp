@@ -1,5 +1,5 @@
-#include "Source/KnobMap.h"
 #include "Source/KnobRequest.h"
+#include "Source/KnobMap.h"
 
 #include <gtest/gtest.h>
 
@@ -47,9 +47,7 @@ TEST (KnobRequest, BuildsTheBrightnessAndResendRequests)
 TEST (KnobRequest, TruncatesValuesThatAreNoNumberOrOutOfRangeSafely)
 {
     const std::pair<float, int> cases[] {
-        { 99.9f, 99 }, { -0.5f, 0 }, { -3.7f, -3 }, { std::numeric_limits<float>::quiet_NaN(), 0 },
-        { std::numeric_limits<float>::infinity(), std::numeric_limits<int>::max() },
-        { -std::numeric_limits<float>::infinity(), std::numeric_limits<int>::min() }, { 1e20f, std::numeric_limits<int>::max() }
+        { 99.9f, 99 }, { -0.5f, 0 }, { -3.7f, -3 }, { std::numeric_limits<float>::quiet_NaN(), 0 }, { std::numeric_limits<float>::infinity(), std::numeric_limits<int>::max() }, { -std::numeric_limits<float>::infinity(), std::numeric_limits<int>::min() }, { 1e20f, std::numeric_limits<int>::max() }
     };
     for (auto [value, expected] : cases)
         EXPECT_EQ (truncateForRequest (value), expected) << value;

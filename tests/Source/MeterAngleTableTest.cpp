@@ -7,8 +7,7 @@ TEST (MeterAngleTable, RunsStraightBetweenItsCalibrationPoints)
     const MeterAngleTable table;
 
     const std::pair<int, float> points[] {
-        { 0, -2.05f }, { 30, -1.25f }, { 65, -0.5f }, { 99, 0.3f }, { 155, 1.1f }, { 255, 1.9f },
-        { 1, -2.05f + 0.8f / 30.0f }, { 100, 0.3f + 0.8f / 56.0f }, { 205, 1.5f }
+        { 0, -2.05f }, { 30, -1.25f }, { 65, -0.5f }, { 99, 0.3f }, { 155, 1.1f }, { 255, 1.9f }, { 1, -2.05f + 0.8f / 30.0f }, { 100, 0.3f + 0.8f / 56.0f }, { 205, 1.5f }
     };
     for (auto [level, needle] : points)
         EXPECT_NEAR (table[level], needle, 1e-5f) << level;

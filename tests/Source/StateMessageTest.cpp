@@ -79,8 +79,7 @@ TEST (StateMessage, SaturatesNumbersBeyondTheIntRange)
 TEST (LeadingInteger, ReadsLikeAtoiWithoutOverflow)
 {
     const std::pair<const char*, int> cases[] {
-        { "42", 42 }, { " 42", 42 }, { "-7", -7 }, { "+3", 3 }, { "12abc", 12 }, { "abc", 0 }, { "", 0 }, { "1]]", 1 },
-        { "[5", 0 }, { "99999999999999999999", INT_MAX }, { "-99999999999999999999", INT_MIN }
+        { "42", 42 }, { " 42", 42 }, { "-7", -7 }, { "+3", 3 }, { "12abc", 12 }, { "abc", 0 }, { "", 0 }, { "1]]", 1 }, { "[5", 0 }, { "99999999999999999999", INT_MAX }, { "-99999999999999999999", INT_MIN }
     };
     for (auto [text, value] : cases)
         EXPECT_EQ (leadingInteger (text), value) << text;

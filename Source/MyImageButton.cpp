@@ -1,0 +1,99 @@
+#include "MyImageButton.h"
+
+namespace
+{
+juce::Image greyCopyOf (const juce::Image& image)
+{
+    if (! image.isValid())
+        return {};
+
+    auto copy = image.createCopy();
+    copy.desaturate();
+    return copy;
+}
+}
+
+MyImageButton::MyImageButton (const juce::Image& on, const juce::Image& off, GlobalData* data, int switchId)
+    : id (switchId)
+    , onImage (on)
+    , offImage (off)
+    , onImageGrey (greyCopyOf (on))
+    , offImageGrey (greyCopyOf (off))
+    , globalData (data)
+{
+}
+
+MyImageButton::~MyImageButton() = default;
+
+void MyImageButton::SetState (int newState)
+{
+    state = newState;
+    repaint();
+}
+
+void MyImageButton::mouseDown (const juce::MouseEvent&)
+{
+    if (! isEnabled())
+        return;
+
+    const int oldState = state;
+    const int newState = oldState == 1 ? 0 : 1;
+    state = newState;
+
+    switch (id)
+    {
+        case bypassId:
+            globalData->bypass = newState;
+            globalData->bypassChanged.raise();
+            break;
+
+        case deactivateId:
+            if (oldState == 1)
+            {
+                globalData->deactivated = false;
+                globalData->sendAllKnobsRequest.raise();
+            }
+            else
+            {
+                globalData->deactivated = true;
+            }
+            globalData->repaintAllRequest.raise();
+            break;
+
+        case hz60Id:
+            globalData->hz60 = newState;
+            globalData->hz60Changed.raise();
+            break;
+
+        case hz120Id:
+            globalData->hz120 = newState;
+            globalData->hz120Changed.raise();
+            break;
+
+        case eqCompId:
+            globalData->eqComp = newState;
+            globalData->eqCompChanged.raise();
+            break;
+
+        default:
+            break;
+    }
+
+    repaint();
+}
+
+const juce::Image& MyImageButton::currentImage() const noexcept
+{
+    const bool on = state == 1;
+
+    if (globalData->deactivated)
+        return on ? onImageGrey : offImageGrey;
+
+    return on ? onImage : offImage;
+}
+
+void MyImageButton::paint (juce::Graphics& g)
+{
+    // The same source rectangle for every switch: smaller images fill the top-left part.
+    g.drawImage (currentImage(), 0, 0, getWidth(), getHeight(), 0, 0, sourceSize, sourceSize);
+}
