@@ -13,8 +13,7 @@ public:
     /** Takes a shared reference to the strip. A null strip, or fewer than one frame, draws nothing. */
     void SetImage (const juce::Image& filmStrip, int frameCount);
 
-    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height,
-                           float sliderPosition, float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosition, float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
 
     int getFrameCount() const noexcept { return frameCount; }
     int getFrameWidth() const noexcept { return frameWidth; }

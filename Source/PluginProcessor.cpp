@@ -1,5 +1,11 @@
 #include "PluginProcessor.h"
 
+#include "KnobMap.h"
+#include "PresetFile.h"
+
+#include "Globale module/Load&Safe/WriteLog.h"
+#include "platform/Folders.h"
+
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace
@@ -69,6 +75,15 @@ LumoraRCProcessor::LumoraRCProcessor()
 
     safeAndLoad->LoadPellidoGuiSettings();
 
+    const juce::Image lampUnlit, lampLit, leverDown, leverUp;
+    bypassButton = std::make_unique<MyImageButton> (lampUnlit, lampLit, globalData.get(), MyImageButton::bypassId);
+    hz60Button = std::make_unique<MyImageButton> (lampUnlit, lampLit, globalData.get(), MyImageButton::hz60Id);
+    hz120Button = std::make_unique<MyImageButton> (lampUnlit, lampLit, globalData.get(), MyImageButton::hz120Id);
+    eqCompButton = std::make_unique<MyImageButton> (lampUnlit, lampLit, globalData.get(), MyImageButton::eqCompId);
+    deactivateButton = std::make_unique<MyImageButton> (leverDown, leverUp, globalData.get(), MyImageButton::deactivateId);
+
+    overwriteQuestion = std::make_unique<PresetOverwriteBox>();
+
     startTimer (tickPeriodMs);
     statePending = false;
     tick();
@@ -87,6 +102,11 @@ LumoraRCProcessor::~LumoraRCProcessor()
     productDesign.reset();
     globalData.reset();
     safeAndLoad.reset();
+    deactivateButton.reset();
+    eqCompButton.reset();
+    hz60Button.reset();
+    hz120Button.reset();
+    bypassButton.reset();
 }
 
 const juce::String LumoraRCProcessor::getName() const { return "LumoraRC"; }
@@ -115,8 +135,227 @@ void LumoraRCProcessor::setCurrentProgram (int) {}
 const juce::String LumoraRCProcessor::getProgramName (int) { return {}; }
 void LumoraRCProcessor::changeProgramName (int, const juce::String&) {}
 
-void LumoraRCProcessor::getStateInformation (juce::MemoryBlock&) {}
-void LumoraRCProcessor::setStateInformation (const void*, int) {}
+std::vector<float> LumoraRCProcessor::knobValues() const
+{
+    std::vector<float> values;
+    for (const auto& knob : knobs)
+        values.push_back (static_cast<float> (knob->getValue()));
+    return values;
+}
+
+void LumoraRCProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto messageThreadLock = lockMessageThreadUnlessOnIt();
+
+    if (! knobsCreated)
+        return;
+
+    HostStateValues values;
+    values.knobs = knobValues();
+    values.deactivated = globalData->deactivated;
+    values.hz60 = globalData->hz60;
+    values.hz120 = globalData->hz120;
+    values.eqComp = globalData->eqComp;
+    values.bypass = globalData->bypass;
+
+    copyXmlToBinary (*makeHostStateDocument (values), destData);
+}
+
+void LumoraRCProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto messageThreadLock = lockMessageThreadUnlessOnIt();
+
+    // Whatever the host hands over, the values as they then stand go to the unit.
+    statePending = true;
+
+    const auto document = getXmlFromBinary (data, sizeInBytes);
+    if (document == nullptr)
+        return;
+
+    createKnobComponents();
+
+    // An empty preset that some hosts send on their own is ignored.
+    if (globalData->zeroPreset && countZeroKnobs (*document, productDesign->knobCount) >= zeroPresetKnobCount)
+    {
+        statePending = false;
+        return;
+    }
+
+    applyRestoreSteps (readRestoreSteps (*document, productDesign->knobCount, true), true);
+}
+
+void LumoraRCProcessor::applyRestoreSteps (const std::vector<RestoreStep>& steps, bool fromHost)
+{
+    const auto switchFor = [this] (int index) -> std::pair<std::atomic<int>*, RequestFlag*>
+    {
+        switch (index)
+        {
+            case KnobMap::bypassIndex:
+                return { &globalData->bypass, &globalData->bypassChanged };
+            case KnobMap::hz60Index:
+                return { &globalData->hz60, &globalData->hz60Changed };
+            case KnobMap::hz120Index:
+                return { &globalData->hz120, &globalData->hz120Changed };
+            default:
+                return { &globalData->eqComp, &globalData->eqCompChanged };
+        }
+    };
+
+    const auto buttonFor = [this] (int index)
+    {
+        switch (index)
+        {
+            case KnobMap::bypassIndex:
+                return bypassButton.get();
+            case KnobMap::hz60Index:
+                return hz60Button.get();
+            case KnobMap::hz120Index:
+                return hz120Button.get();
+            default:
+                return eqCompButton.get();
+        }
+    };
+
+    bool anyInvalid = false;
+
+    for (const auto& step : steps)
+    {
+        switch (step.kind)
+        {
+            case RestoreStep::Kind::deactivate:
+                globalData->deactivated = true;
+                deactivateButton->SetState (1);
+                break;
+
+            case RestoreStep::Kind::switchValue:
+            {
+                const auto [value, changed] = switchFor (step.index);
+                *value = static_cast<int> (step.value);
+                changed->raise();
+
+                if (fromHost && editorOpen)
+                    buttonFor (step.index)->SetState (static_cast<int> (step.value));
+                break;
+            }
+
+            case RestoreStep::Kind::knobEmpty:
+                statePending = false;
+                break;
+
+            case RestoreStep::Kind::knobValue:
+                anyInvalid = anyInvalid || step.invalid;
+                if (step.apply)
+                {
+                    beginParameterChangeGesture (step.index);
+                    setParameterNotifyingHost (step.index, step.value);
+                    endParameterChangeGesture (step.index);
+                    knobs[static_cast<size_t> (step.index)]->setValue (step.value, juce::sendNotificationAsync);
+                }
+                break;
+        }
+    }
+
+    if (anyInvalid)
+        statePending = false;
+}
+
+juce::File LumoraRCProcessor::getPresetRoot() const
+{
+    return PresetFile::presetRoot (platform::documentsFolder(), productDesign->makerName, productDesign->productName);
+}
+
+void LumoraRCProcessor::setPresetOverwriteQuestion (std::unique_ptr<PresetOverwriteQuestion> question)
+{
+    overwriteQuestion = std::move (question);
+}
+
+void LumoraRCProcessor::loadPresetFile (const std::string& path)
+{
+    const auto pathText = juce::String::fromUTF8 (path.c_str());
+    if (! PresetFile::isInsidePresetTree (getPresetRoot(), pathText))
+    {
+        WriteLog (113, "Preset outside the preset folder : " + pathText, __FILE__, __LINE__, productDesign->productName);
+        return;
+    }
+
+    const juce::File file (pathText);
+    juce::MemoryBlock content;
+    if (! file.existsAsFile() || ! file.loadFileAsData (content))
+        return;
+
+    const auto document = PresetFile::parseText (content.toString().toStdString());
+    if (document == nullptr)
+        return;
+
+    createKnobComponents();
+    applyRestoreSteps (readRestoreSteps (*document, productDesign->knobCount, false), false);
+}
+
+bool LumoraRCProcessor::writePresetFile (const juce::File& preset) const
+{
+    const auto text = PresetFile::makeText (knobValues());
+
+    const auto written = [&]
+    {
+        if (preset.isDirectory())
+            return false;
+
+        juce::TemporaryFile temporary (preset, juce::TemporaryFile::useHiddenFile);
+        {
+            juce::FileOutputStream stream (temporary.getFile());
+            if (! stream.openedOk() || ! stream.write (text.data(), text.size()))
+                return false;
+            stream.flush();
+            if (stream.getStatus().failed())
+                return false;
+        }
+
+        // A rename: the old preset stays whole until the new one is complete.
+        return temporary.getFile().moveFileTo (preset);
+    }();
+
+    if (! written)
+        WriteLog (113, "Error on write the file : " + preset.getFullPathName(), __FILE__, __LINE__, productDesign->productName);
+
+    return written;
+}
+
+void LumoraRCProcessor::savePresetWithOverwriteCheck()
+{
+    const auto path = globalData->presetSaveName.get();
+
+    if (! PresetFile::isInsidePresetTree (getPresetRoot(), path))
+    {
+        WriteLog (113, "Preset outside the preset folder : " + path, __FILE__, __LINE__, productDesign->productName);
+        return;
+    }
+
+    const juce::File preset (path);
+
+    if (! preset.existsAsFile())
+    {
+        preset.getParentDirectory().createDirectory();
+        if (writePresetFile (preset))
+            globalData->presetSaved.raise();
+        return;
+    }
+
+    // The page refreshes its list at once; the file itself changes only when the user agrees.
+    globalData->presetSaved.raise();
+
+    juce::WeakReference<LumoraRCProcessor> self (this);
+    overwriteQuestion->ask (preset, [self, preset] (int result)
+                            { SafeCustomPreset_Callback (result, self, preset); });
+}
+
+void LumoraRCProcessor::SafeCustomPreset_Callback (int result, juce::WeakReference<LumoraRCProcessor> processor, const juce::File& preset)
+{
+    if (result != 1)
+        return;
+
+    if (auto* owner = processor.get())
+        owner->writePresetFile (preset);
+}
 
 int LumoraRCProcessor::getNumParameters() { return hostParameterCount; }
 
@@ -203,6 +442,13 @@ void LumoraRCProcessor::timerCallback()
 void LumoraRCProcessor::tick()
 {
     inTick = true;
+
+    if (globalData->loadPresetRequest.take())
+        loadPresetFile (globalData->presetLoadPath.get());
+
+    if (globalData->savePresetRequest.take())
+        savePresetWithOverwriteCheck();
+
     createKnobComponents();
     inTick = false;
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "HostState.h"
 #include "Knob.h"
+#include "MeterAngleTable.h"
+#include "MyImageButton.h"
+#include "PresetOverwriteQuestion.h"
 
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
@@ -72,6 +76,29 @@ public:
     /** Creates the knob components once; later calls do nothing. */
     void createKnobComponents();
 
+    /** Loads a preset file into the knobs and switches; the unit gets them with the next sync. */
+    void loadPresetFile (const std::string& path);
+
+    /** Saves the knobs to GlobalData::presetSaveName, asking first when the file exists. */
+    void savePresetWithOverwriteCheck();
+
+    /** The answer to the overwrite question about one preset file: 1 replaces it. */
+    static void SafeCustomPreset_Callback (int result, juce::WeakReference<LumoraRCProcessor> processor, const juce::File& preset);
+
+    /** The folder that holds every preset file. */
+    juce::File getPresetRoot() const;
+
+    /** Replaces the box that asks before a preset is overwritten (tests answer it themselves). */
+    void setPresetOverwriteQuestion (std::unique_ptr<PresetOverwriteQuestion> question);
+
+    bool isStatePending() const noexcept { return statePending; }
+    MyImageButton* getBypassButton() const noexcept { return bypassButton.get(); }
+    MyImageButton* getHz60Button() const noexcept { return hz60Button.get(); }
+    MyImageButton* getHz120Button() const noexcept { return hz120Button.get(); }
+    MyImageButton* getEqCompButton() const noexcept { return eqCompButton.get(); }
+    MyImageButton* getDeactivateButton() const noexcept { return deactivateButton.get(); }
+    const MeterAngleTable& getMeterAngleTable() const noexcept { return meterAngleTable; }
+
     GlobalData* getGlobalData() const noexcept { return globalData.get(); }
     const ProductDesign* getProductDesign() const noexcept { return productDesign.get(); }
     SafeAndLoad* getSafeAndLoad() const noexcept { return safeAndLoad.get(); }
@@ -83,16 +110,29 @@ private:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createPlaceholderParameters();
 
+    std::vector<float> knobValues() const;
+    void applyRestoreSteps (const std::vector<RestoreStep>& steps, bool fromHost);
+    bool writePresetFile (const juce::File& preset) const;
+
     std::atomic<bool> syncThreadRunning { false };
     juce::AudioProcessorValueTreeState parameterTree;
     std::atomic<bool> statePending { false };
     std::unique_ptr<ProductDesign> productDesign;
     std::unique_ptr<GlobalData> globalData;
     std::unique_ptr<SafeAndLoad> safeAndLoad;
+    std::unique_ptr<MyImageButton> bypassButton;
+    std::unique_ptr<MyImageButton> hz120Button;
+    std::unique_ptr<MyImageButton> hz60Button;
+    std::unique_ptr<MyImageButton> eqCompButton;
+    std::unique_ptr<MyImageButton> deactivateButton;
     std::atomic<bool> editorOpen { false };
     std::vector<std::unique_ptr<Knob>> knobs;
     std::atomic<bool> inTick { false };
     std::atomic<bool> knobsCreated { false };
+    MeterAngleTable meterAngleTable;
+    NeedleSmoother needleSmoother;
+    std::unique_ptr<PresetOverwriteQuestion> overwriteQuestion;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (LumoraRCProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumoraRCProcessor)
 };

@@ -1,5 +1,5 @@
-#include "Globale module/GlobalData/ProductDesign.h"
 #include "Source/MyImageButton.h"
+#include "Globale module/GlobalData/ProductDesign.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,7 @@ struct SwitchFixture : public ::testing::Test
     void click (MyImageButton& button, juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier)
     {
         auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const juce::MouseEvent event (source, {}, modifiers, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &button, &button,
-                                      juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
+        const juce::MouseEvent event (source, {}, modifiers, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &button, &button, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
         button.mouseDown (event);
     }
 
@@ -116,7 +115,8 @@ TEST_F (SwitchFixture, DrawsGreyWhileDeactivatedAndThroughTheCommonSourceRectang
     MyImageButton button (lampUnlit, lampLit, &data, MyImageButton::bypassId);
     button.setBounds (0, 0, 236, 236);
 
-    const auto centreColour = [&button] {
+    const auto centreColour = [&button]
+    {
         const auto snapshot = button.createComponentSnapshot (button.getLocalBounds());
         return snapshot.getPixelAt (100, 100);
     };

@@ -1,0 +1,268 @@
+#include "Source/PluginProcessor.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+using namespace lumora::test;
+
+namespace
+{
+/** Stands in for the box: remembers the question and lets the test answer it. */
+struct RecordedQuestion : public PresetOverwriteQuestion
+{
+    void ask (const juce::File& preset, std::function<void (int)> answer) override
+    {
+        asked.push_back (preset);
+        pending = std::move (answer);
+    }
+
+    std::vector<juce::File> asked;
+    std::function<void (int)> pending;
+};
+
+struct ProcessorFixture : public ::testing::Test
+{
+    ProcessorFixture()
+    {
+        auto recorded = std::make_unique<RecordedQuestion>();
+        question = recorded.get();
+        processor->setPresetOverwriteQuestion (std::move (recorded));
+    }
+
+    juce::MemoryBlock stateOf (const juce::String& xml)
+    {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*juce::XmlDocument::parse (xml), block);
+        return block;
+    }
+
+    void restore (const juce::String& xml)
+    {
+        const auto block = stateOf (xml);
+        processor->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    }
+
+    float knob (int index) const { return static_cast<float> (processor->getKnob (index)->getValue()); }
+    GlobalData& data() const { return *processor->getGlobalData(); }
+    juce::File presetFile (const char* name) const { return processor->getPresetRoot().getChildFile (name); }
+
+    std::unique_ptr<LumoraRCProcessor> processor = std::make_unique<LumoraRCProcessor>();
+    RecordedQuestion* question = nullptr;
+};
+
+juce::String knobsXml (std::initializer_list<const char*> values, const juce::String& extra = {})
+{
+    juce::String xml ("<Root>");
+    int index = 0;
+    for (const auto* value : values)
+    {
+        xml << "<Knob" << index << ">" << value << "</Knob" << index << ">";
+        ++index;
+    }
+    return xml + extra + "</Root>";
+}
+}
+
+TEST_F (ProcessorFixture, SavesAndRestoresKnobsAndSwitchesThroughTheHost)
+{
+    for (int i = 0; i < 9; ++i)
+        processor->getKnob (i)->setValue (0.1 * (i + 1), juce::dontSendNotification);
+    data().hz60 = 1;
+    data().bypass = 1;
+    data().deactivated = true;
+
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+
+    const auto document = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getChildByName ("Knob2")->getAllSubText(), "0.3");
+    EXPECT_EQ (document->getChildByName ("Deactivate")->getAllSubText(), "1");
+
+    LumoraRCProcessor other;
+    other.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR (other.getKnob (i)->getValue(), 0.1 * (i + 1), 1e-6) << i;
+
+    auto& otherData = *other.getGlobalData();
+    EXPECT_EQ (otherData.hz60, 1);
+    EXPECT_EQ (otherData.bypass, 1);
+    EXPECT_EQ (otherData.hz120, 0);
+    EXPECT_TRUE (otherData.hz60Changed.isRaised());
+    EXPECT_TRUE (otherData.deactivated);
+    EXPECT_EQ (other.getDeactivateButton()->GetState(), 1);
+    EXPECT_TRUE (other.isStatePending());
+
+    // Knobs 6..8 reach the host through the legacy parameters, which also fills the mailbox.
+    EXPECT_TRUE (otherData.parameterChanged[7].isRaised());
+    EXPECT_FLOAT_EQ (otherData.parameterValues[7], 0.8f);
+}
+
+TEST_F (ProcessorFixture, IgnoresAnEmptyHostPresetOnlyWhileAskedTo)
+{
+    const auto allZero = knobsXml ({ "0", "0", "0", "0", "0", "0", "0", "0", "0" });
+    processor->getKnob (0)->setValue (0.5, juce::dontSendNotification);
+
+    restore (allZero);
+    EXPECT_FALSE (processor->isStatePending());
+    EXPECT_FLOAT_EQ (knob (0), 0.5f);
+
+    data().zeroPreset = false;
+    restore (allZero);
+    EXPECT_TRUE (processor->isStatePending());
+    EXPECT_FLOAT_EQ (knob (0), 0.0f);
+
+    data().zeroPreset = true;
+    restore (knobsXml ({ "0", "0", "0", "0", "0", "0.5", "0.5", "0.5", "0.5" }));
+    EXPECT_TRUE (processor->isStatePending());
+    EXPECT_FLOAT_EQ (knob (5), 0.5f);
+}
+
+TEST_F (ProcessorFixture, AppliesStrangeKnobValuesSafelyAndHoldsBackTheirUpload)
+{
+    const struct
+    {
+        const char* text;
+        float expected;
+        bool pending;
+    } cases[] {
+        { "0.25", 0.25f, true }, { "nan", 0.0f, true }, { "13", 1.0f, false }, { "-1", 0.0f, false },
+        { "abc", 0.7f, false }, { "", 0.7f, false }, { "inf", 1.0f, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        processor->getKnob (2)->setValue (0.7, juce::dontSendNotification);
+        restore (knobsXml ({ "0.5", "0.5", c.text }));
+        EXPECT_FLOAT_EQ (knob (2), c.expected);
+        EXPECT_EQ (processor->isStatePending(), c.pending);
+        EXPECT_TRUE (std::isfinite (processor->getParameter (2)));
+    }
+}
+
+TEST_F (ProcessorFixture, KeepsDeactivateOnWhenAStateSaysZeroAndRefusesForeignData)
+{
+    data().deactivated = true;
+    restore (knobsXml ({ "0.5" }, "<Deactivate>0</Deactivate>"));
+    EXPECT_TRUE (data().deactivated);
+
+    processor->getKnob (0)->setValue (0.4, juce::dontSendNotification);
+    const char garbage[] = "not a state block";
+    processor->setStateInformation (garbage, sizeof (garbage));
+    EXPECT_TRUE (processor->isStatePending());
+    EXPECT_FLOAT_EQ (knob (0), 0.4f);
+
+    processor->setStateInformation (nullptr, 0);
+    processor->setStateInformation (garbage, 3);
+    EXPECT_FLOAT_EQ (knob (0), 0.4f);
+}
+
+TEST_F (ProcessorFixture, LoadsPresetFilesWithSwitchesAndUnknownChildren)
+{
+    const auto preset = presetFile ("Drums/Kick.fxb");
+    writeText (preset, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
+                       "<Root><Knob0>0.5</Knob0><Knob1>0.25</Knob1><Hz120>1</Hz120><AutoGain>1</AutoGain>"
+                       "<Deactivate>1</Deactivate></Root>");
+
+    data().presetLoadPath.set (preset.getFullPathName().toStdString());
+    data().loadPresetRequest.raise();
+    processor->tick();
+
+    EXPECT_FLOAT_EQ (knob (0), 0.5f);
+    EXPECT_FLOAT_EQ (knob (1), 0.25f);
+    EXPECT_EQ (data().hz120, 1);
+    EXPECT_TRUE (data().hz120Changed.isRaised());
+    EXPECT_FALSE (data().deactivated); // presets never carry Deactivate
+
+    const std::pair<const char*, const char*> unreadable[] {
+        { "no-root.fxb", "<Preset><Knob0>0.9</Knob0></Preset>" },
+        { "one-char.fxb", "<" },
+        { "broken.fxb", "<Root><Knob0>0.9</Knob0>" },
+    };
+    for (auto [name, text] : unreadable)
+    {
+        writeText (presetFile (name), text);
+        processor->loadPresetFile (presetFile (name).getFullPathName().toStdString());
+        EXPECT_FLOAT_EQ (knob (0), 0.5f) << name;
+    }
+}
+
+TEST_F (ProcessorFixture, NeverReadsOrWritesPresetsOutsideThePresetFolder)
+{
+    const auto outside = processor->getPresetRoot().getParentDirectory().getChildFile ("outside.fxb");
+    writeText (outside, "<Root><Knob0>0.9</Knob0></Root>");
+
+    processor->loadPresetFile (processor->getPresetRoot().getFullPathName().toStdString() + "/../outside.fxb");
+    EXPECT_FLOAT_EQ (knob (0), 0.0f);
+
+    data().SetPresetSaveName (processor->getPresetRoot().getFullPathName() + "/../../escape.fxb");
+    processor->tick();
+    EXPECT_FALSE (processor->getPresetRoot().getParentDirectory().getParentDirectory().getChildFile ("escape.fxb").exists());
+    EXPECT_FALSE (data().presetSaved.isRaised());
+}
+
+TEST_F (ProcessorFixture, SavesANewPresetAndAsksBeforeReplacingOne)
+{
+    const auto preset = presetFile ("Warm.fxb");
+    processor->getKnob (0)->setValue (0.5, juce::dontSendNotification);
+
+    data().SetPresetSaveName (preset.getFullPathName());
+    processor->tick();
+    EXPECT_TRUE (data().presetSaved.take());
+    EXPECT_TRUE (question->asked.empty());
+    EXPECT_NE (readText (preset).find ("<Knob0>0.5</Knob0>"), std::string::npos);
+    EXPECT_EQ (readText (preset).find ("Hz60"), std::string::npos);
+
+    // Saving again asks; the list refreshes at once, the file changes only with "Ok".
+    processor->getKnob (0)->setValue (0.75, juce::dontSendNotification);
+    data().SetPresetSaveName (preset.getFullPathName());
+    processor->tick();
+    ASSERT_EQ (question->asked.size(), 1u);
+    EXPECT_EQ (question->asked.front(), preset);
+    EXPECT_TRUE (data().presetSaved.take());
+
+    question->pending (0);
+    EXPECT_NE (readText (preset).find ("<Knob0>0.5</Knob0>"), std::string::npos);
+
+    // "Ok" writes the values of the moment, to the file the user was asked about.
+    data().SetPresetSaveName (preset.getFullPathName());
+    processor->tick();
+    data().SetPresetSaveName (presetFile ("Other.fxb").getFullPathName());
+    processor->getKnob (0)->setValue (0.9, juce::dontSendNotification);
+    question->pending (1);
+    EXPECT_NE (readText (preset).find ("<Knob0>0.9</Knob0>"), std::string::npos);
+}
+
+TEST_F (ProcessorFixture, DropsAnOverwriteAnswerThatArrivesAfterTheProcessorIsGone)
+{
+    const auto preset = presetFile ("Late.fxb");
+    writeText (preset, "old");
+
+    data().SetPresetSaveName (preset.getFullPathName());
+    processor->tick();
+    auto answer = question->pending;
+    ASSERT_TRUE (answer);
+
+    processor.reset();
+    answer (1);
+    EXPECT_EQ (readText (preset), "old");
+}
+
+TEST_F (ProcessorFixture, ReportsAPresetThatCannotBeWritten)
+{
+    const auto blocked = presetFile ("Folder.fxb");
+    writeText (blocked.getChildFile ("keep.txt"), "x");
+
+    data().SetPresetSaveName (blocked.getFullPathName());
+    processor->tick();
+    EXPECT_FALSE (data().presetSaved.isRaised());
+    EXPECT_TRUE (blocked.isDirectory());
+
+    const auto dataHome = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}));
+    EXPECT_NE (readText (logFile (dataHome, "LumoraRC")).find ("113:::Error on write the file : "), std::string::npos);
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
