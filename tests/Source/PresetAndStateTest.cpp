@@ -128,8 +128,13 @@ TEST_F (ProcessorFixture, AppliesStrangeKnobValuesSafelyAndHoldsBackTheirUpload)
         float expected;
         bool pending;
     } cases[] {
-        { "0.25", 0.25f, true }, { "nan", 0.0f, true }, { "13", 1.0f, false }, { "-1", 0.0f, false },
-        { "abc", 0.7f, false }, { "", 0.7f, false }, { "inf", 1.0f, false },
+        { "0.25", 0.25f, true },
+        { "nan", 0.0f, true },
+        { "13", 1.0f, false },
+        { "-1", 0.0f, false },
+        { "abc", 0.7f, false },
+        { "", 0.7f, false },
+        { "inf", 1.0f, false },
     };
 
     for (const auto& c : cases)

@@ -1,0 +1,72 @@
+#include "Globale module/GlobalData/Workers.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+/** A job that waits until it is asked to stop, as every blocking job of ours does. */
+void waitForStop (std::stop_token stop, std::atomic<int>& ended)
+{
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock (mutex);
+    wake.wait_for (lock, stop, 10s, [] { return false; });
+    ++ended;
+}
+}
+
+TEST (Workers, StopEndsAndJoinsEveryRunningJob)
+{
+    std::atomic<int> ended { 0 };
+    Workers workers;
+
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE (workers.start ([&ended] (std::stop_token stop) { waitForStop (stop, ended); }));
+
+    EXPECT_EQ (workers.running(), 5);
+
+    const auto before = std::chrono::steady_clock::now();
+    workers.stop();
+    EXPECT_LT (std::chrono::steady_clock::now() - before, 2s);
+    EXPECT_EQ (ended, 5);
+    EXPECT_EQ (workers.running(), 0);
+
+    EXPECT_FALSE (workers.start ([&ended] (std::stop_token) { ++ended; }));
+    EXPECT_EQ (ended, 5);
+}
+
+TEST (Workers, ReapsFinishedJobsAndKeepsRunningOnes)
+{
+    std::atomic<int> ended { 0 };
+    Workers workers;
+
+    workers.start ([] (std::stop_token) {});
+    workers.start ([&ended] (std::stop_token stop) { waitForStop (stop, ended); });
+
+    for (int i = 0; i < 200 && workers.running() > 1; ++i)
+        std::this_thread::sleep_for (5ms);
+
+    workers.reapFinished();
+    EXPECT_EQ (workers.running(), 1);
+    EXPECT_EQ (ended, 0);
+}
+
+TEST (Workers, StopsOnDestructionAndRefusesJobsStartedWhileStopping)
+{
+    std::atomic<int> ended { 0 };
+    std::atomic<bool> refused { false };
+    {
+        Workers workers;
+        workers.start ([&] (std::stop_token stop) {
+            waitForStop (stop, ended);
+            refused = ! workers.start ([] (std::stop_token) {});
+        });
+    }
+    EXPECT_EQ (ended, 1);
+    EXPECT_TRUE (refused);
+}
