@@ -138,25 +138,30 @@ juce::Image drawLever (bool pointingDown)
         g.setColour (juce::Colour (0xff1a1c1f));
         g.fillEllipse (circleAround (centre, leverNutRadius * 0.55f));
 
-        // The bat: tapering from the pivot to a round tip, with its shadow cast downwards.
         const auto tip = pointAtAngle (centre, leverLength, direction);
-        juce::Path bat;
+        // The bat: tapering from the pivot to a round tip, with its shadow cast downwards. Shaft
+        // and tip are filled one after the other so that their overlap cannot cancel out.
         const auto across = juce::Point<float> (1.0f, 0.0f);
-        bat.startNewSubPath (centre + across * 9.0f);
-        bat.lineTo (tip + across * (leverTipRadius * 0.55f));
-        bat.lineTo (tip - across * (leverTipRadius * 0.55f));
-        bat.lineTo (centre - across * 9.0f);
-        bat.closeSubPath();
-        bat.addEllipse (circleAround (tip, leverTipRadius));
+        juce::Path shaft;
+        shaft.startNewSubPath (centre + across * 9.0f);
+        shaft.lineTo (tip + across * (leverTipRadius * 0.55f));
+        shaft.lineTo (tip - across * (leverTipRadius * 0.55f));
+        shaft.lineTo (centre - across * 9.0f);
+        shaft.closeSubPath();
+        juce::Path ball;
+        ball.addEllipse (circleAround (tip, leverTipRadius));
 
+        const auto shadowOffset = juce::AffineTransform::translation (3.0f, pointingDown ? 6.0f : 9.0f);
         g.setColour (juce::Colours::black.withAlpha (0.5f));
-        g.fillPath (bat, juce::AffineTransform::translation (3.0f, pointingDown ? 6.0f : 9.0f));
+        g.fillPath (shaft, shadowOffset);
+        g.fillPath (ball, shadowOffset);
 
         juce::ColourGradient chrome (juce::Colour (0xff5a6067), centre.x - 10.0f, 0.0f, juce::Colour (0xff4a4f55), centre.x + 10.0f, 0.0f, false);
         chrome.addColour (0.35, juce::Colour (0xfff4f6f8));
         chrome.addColour (0.6, juce::Colour (0xffa8afb6));
         g.setGradientFill (chrome);
-        g.fillPath (bat);
+        g.fillPath (shaft);
+        g.fillPath (ball);
 
         const auto tipShine = circleAround (tip.translated (-leverTipRadius * 0.3f, -leverTipRadius * 0.35f), leverTipRadius * 0.35f);
         g.setColour (juce::Colours::white.withAlpha (0.85f));
