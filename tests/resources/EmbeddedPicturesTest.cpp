@@ -283,6 +283,57 @@ TEST (EmbeddedPictures, CompositeAtBothSizesIsWrittenForALook)
     EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (sheet, stream));
 }
 
+TEST (EmbeddedPictures, OtherPicturesAreWrittenAsShownForALook)
+{
+    // The about box's band with the logo, the not-found page, the preset page's background, the
+    // loading animation on black and on white, and folder icons at their 15-pixel size.
+    juce::Image sheet (juce::Image::RGB, 1200, 460, true);
+    {
+        juce::Graphics g (sheet);
+        g.fillAll (juce::Colours::grey);
+
+        g.setColour (juce::Colours::white);
+        g.fillRect (0, 0, 300, 300);
+        g.setColour (juce::Colour (0xff07305c));
+        g.fillRect (0, 0, 300, 150);
+        g.drawImage (decode (BinaryData::aboutLogo_png, BinaryData::aboutLogo_pngSize), { 35.0f, 35.0f, 230.0f, 80.0f });
+
+        g.setColour (juce::Colours::white);
+        g.fillRect (310, 0, 400, 145);
+        g.drawImage (decode (BinaryData::notFound_png, BinaryData::notFound_pngSize), { 310.0f + 360.0f - 300.0f, 10.0f, 80.0f, 80.0f });
+
+        {
+            const juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (0, 310, 800, 145);
+            g.setOrigin (0, 310);
+            g.fillAll (juce::Colour (0xff07305c));
+            g.setOpacity (0.5f);
+            g.drawImage (decode (BinaryData::presetPage_jpg, BinaryData::presetPage_jpgSize), { -4.0f, -4.0f, 1280.0f, 800.0f });
+        }
+
+        const auto loading = decode (BinaryData::loadingFilmStrip_png, BinaryData::loadingFilmStrip_pngSize);
+        for (int i = 0; i < 4; ++i)
+        {
+            g.setColour (i % 2 == 0 ? juce::Colours::black : juce::Colours::white);
+            g.fillRect (720 + 120 * (i % 4), 0, 110, 110);
+            g.drawImage (frameOf (loading, i * 37), { 725.0f + 120.0f * static_cast<float> (i), 5.0f, 100.0f, 100.0f });
+        }
+
+        const auto folder = decode (BinaryData::folderIcon_png, BinaryData::folderIcon_pngSize);
+        g.setColour (juce::Colours::white);
+        g.fillRect (820, 310, 200, 145);
+        for (int row = 0; row < 4; ++row)
+            g.drawImage (folder, { 830.0f, 320.0f + 22.0f * static_cast<float> (row), 15.0f, 15.0f });
+        g.drawImage (folder, { 900.0f, 320.0f, 100.0f, 100.0f });
+    }
+
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile ("artwork-pages.png");
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    ASSERT_TRUE (stream.openedOk());
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (sheet, stream));
+}
+
 TEST (EmbeddedPictures, ProcessorSwitchesShowTheUnlitLampAsOnAndTheLeverDownAsOn)
 {
     LumoraRCProcessor processor;

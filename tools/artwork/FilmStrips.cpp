@@ -3,6 +3,8 @@
 #include "Palette.h"
 #include "PanelLayout.h"
 
+#include <cmath>
+
 namespace
 {
 // The knob, in pixels of one 250-pixel frame (the frame shows 60 window units).
@@ -78,9 +80,9 @@ void drawKnobTurningParts (juce::Graphics& g, juce::Point<float> centre, float a
 
 // The loading animation: an amber comet running round a faint ring, readable on black and on white.
 constexpr float loadingRingRadius = 96.0f;
-constexpr float loadingRingThickness = 12.0f;
+constexpr float loadingRingThickness = 16.0f;
 constexpr int cometSegments = 36;
-constexpr float cometLength = 0.65f * juce::MathConstants<float>::pi;
+constexpr float cometLength = 0.9f * juce::MathConstants<float>::pi;
 
 void drawLoadingFrame (juce::Graphics& g, juce::Point<float> centre, float turn)
 {
@@ -96,7 +98,7 @@ void drawLoadingFrame (juce::Graphics& g, juce::Point<float> centre, float turn)
         const auto to = head - cometLength * static_cast<float> (segment) / cometSegments;
         juce::Path piece;
         piece.addCentredArc (centre.x, centre.y, loadingRingRadius, loadingRingRadius, 0.0f, from, to + 0.01f, true);
-        g.setColour (palette::accent.withAlpha (1.0f - static_cast<float> (segment) / cometSegments));
+        g.setColour (palette::accent.withAlpha (std::pow (1.0f - static_cast<float> (segment) / cometSegments, 1.6f)));
         g.strokePath (piece, juce::PathStrokeType (loadingRingThickness, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
     }
 

@@ -25,10 +25,10 @@ const juce::Point<float> eqLegendCentre { 109.0f, 42.0f };
 const juce::Point<float> compLegendCentre { 147.0f, 104.0f };
 
 // Lamps of the switches are drawn 24 units wide in their 40-unit box; captions go below them.
-constexpr float lampCaptionDrop = 16.5f;
-constexpr float knobLabelDrop = 23.5f; // below a knob's centre, between the scale's ends
-constexpr float knobLabelHeight = 6.4f;
-constexpr float captionHeight = 6.0f;
+constexpr float lampCaptionDrop = 16.8f;
+constexpr float knobLabelDrop = 23.8f; // below a knob's centre, between the scale's ends
+constexpr float knobLabelHeight = 7.0f;
+constexpr float captionHeight = 6.6f;
 
 void drawBrushedBackground (juce::Graphics& g, juce::Rectangle<float> area, float unitsPerPixel)
 {
@@ -107,7 +107,7 @@ void drawMeterFace (juce::Graphics& g, const ArtworkFonts& fonts)
     const auto pivot = layout::needlePivot;
     const auto angleOf = [] (float needleValue)
     { return needleValue / juce::MathConstants<float>::pi; };
-    constexpr float arcRadius = 31.0f;
+    constexpr float arcRadius = 32.5f;
 
     // Red zone from the 0 mark to the end of the travel.
     juce::Path red;
@@ -133,7 +133,7 @@ void drawMeterFace (juce::Graphics& g, const ArtworkFonts& fonts)
         const bool hot = mark.needleValue > 0.0f;
         g.setColour (hot ? palette::meterRed : palette::meterScale);
         g.drawLine (radialLine (pivot, arcRadius - 1.0f, arcRadius + 3.2f, angle), 0.6f);
-        drawCentredText (g, mark.text, fonts.strong (3.8f), pointAtAngle (pivot, arcRadius + 6.4f, angle), hot ? palette::meterRed : palette::meterScale);
+        drawCentredText (g, mark.text, fonts.strong (4.4f), pointAtAngle (pivot, arcRadius + 7.0f, angle), hot ? palette::meterRed : palette::meterScale);
     }
 
     for (float value = layout::needleValueAtMinimum; value < layout::needleValueAtMaximum; value += 0.2f)
@@ -142,7 +142,7 @@ void drawMeterFace (juce::Graphics& g, const ArtworkFonts& fonts)
         g.drawLine (radialLine (pivot, arcRadius, arcRadius + 1.6f, angleOf (value)), 0.3f);
     }
 
-    drawCentredText (g, "VU", fonts.strong (5.0f), { pivot.x, pivot.y - 13.0f }, palette::meterScale.withAlpha (0.85f));
+    drawCentredText (g, "VU", fonts.strong (6.0f), { pivot.x, pivot.y - 14.0f }, palette::meterScale.withAlpha (0.85f));
 }
 
 void drawSwitchCaption (juce::Graphics& g, const ArtworkFonts& fonts, juce::Rectangle<float> box, const juce::String& text)
@@ -205,5 +205,5 @@ juce::Image drawFrontPanel (const ArtworkFonts& fonts)
         drawCentredText (g, "LumoraRC", fonts.strong (13.0f), productNameCentre, palette::legend);
         g.setColour (palette::accent);
         g.fillRect (juce::Rectangle<float> (58.0f, 0.7f).withCentre (productNameCentre.translated (0.0f, 6.8f)));
-        drawCentredText (g, "Quellmar", fonts.plain (5.5f), makerNameCentre, palette::legendDim); });
+        drawCentredText (g, "Quellmar", fonts.plain (6.0f).withExtraKerningFactor (0.08f), makerNameCentre, palette::legendDim); });
 }

@@ -10,7 +10,7 @@ constexpr float bezelPixelsPerUnit = static_cast<float> (pictureSize::meterBezel
 const juce::Rectangle<float> bezelFrame { 7.0f, 9.0f, 86.0f, 86.0f };
 const juce::Rectangle<float> bezelWindow = layout::meterWindow.translated (-layout::meterBezel.getX(), -layout::meterBezel.getY());
 const juce::Point<float> bezelScrew { 50.0f, 79.0f };
-constexpr float bezelScrewRadius = 5.5f;
+constexpr float bezelScrewRadius = 4.5f;
 
 // Lamps: a chrome ring with an amber glass, 24 of the 40 units the switch box shows.
 constexpr float lampCentre = pictureSize::lamp * 0.5f;

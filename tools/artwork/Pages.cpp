@@ -78,8 +78,8 @@ juce::Image drawAboutLogo (const ArtworkFonts& fonts)
         g.fillEllipse (circleAround (emblem, 4.0f));
 
         g.setColour (juce::Colours::white);
-        g.setFont (fonts.strong (34.0f));
-        g.drawText ("LumoraRC", juce::Rectangle<float> (76.0f, 8.0f, 152.0f, 42.0f), juce::Justification::centredLeft, false);
+        g.setFont (fonts.strong (31.0f).withHorizontalScale (0.94f));
+        g.drawFittedText ("LumoraRC", juce::Rectangle<int> (76, 10, 152, 40), juce::Justification::centredLeft, 1, 0.8f);
         g.setColour (palette::accent);
         g.fillRect (juce::Rectangle<float> (78.0f, 50.0f, 146.0f, 2.0f));
         g.setColour (juce::Colour (0xffc9d6e4));
