@@ -6,6 +6,8 @@
 #include "Globale module/Load&Safe/WriteLog.h"
 #include "platform/Folders.h"
 
+#include <BinaryData.h>
+
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace
@@ -75,7 +77,11 @@ LumoraRCProcessor::LumoraRCProcessor()
 
     safeAndLoad->LoadPellidoGuiSettings();
 
-    const juce::Image lampUnlit, lampLit, leverDown, leverUp;
+    // The switch pictures are shared by every instance of the process through the image cache.
+    const auto lampUnlit = juce::ImageCache::getFromMemory (BinaryData::lampUnlit_png, BinaryData::lampUnlit_pngSize);
+    const auto lampLit = juce::ImageCache::getFromMemory (BinaryData::lampLit_png, BinaryData::lampLit_pngSize);
+    const auto leverDown = juce::ImageCache::getFromMemory (BinaryData::leverDown_png, BinaryData::leverDown_pngSize);
+    const auto leverUp = juce::ImageCache::getFromMemory (BinaryData::leverUp_png, BinaryData::leverUp_pngSize);
     bypassButton = std::make_unique<MyImageButton> (lampUnlit, lampLit, globalData.get(), MyImageButton::bypassId);
     hz60Button = std::make_unique<MyImageButton> (lampUnlit, lampLit, globalData.get(), MyImageButton::hz60Id);
     hz120Button = std::make_unique<MyImageButton> (lampUnlit, lampLit, globalData.get(), MyImageButton::hz120Id);
