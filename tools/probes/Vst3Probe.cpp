@@ -18,8 +18,8 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -46,7 +46,8 @@ class MemoryStream : public IBStream
 {
 public:
     MemoryStream() = default;
-    explicit MemoryStream (Bytes content) : data (std::move (content)) {}
+    explicit MemoryStream (Bytes content)
+        : data (std::move (content)) {}
     virtual ~MemoryStream() = default;
 
     tresult PLUGIN_API queryInterface (const TUID targetIid, void** obj) override
@@ -321,7 +322,9 @@ void checkCompatibility (IPluginFactory& factory, ProbeReport& report)
     report.expect (compatibility->getCompatibilityJSON (&stream) == kResultTrue, "compatibility answer written");
 
     std::string json (stream.bytes().begin(), stream.bytes().end());
-    json.erase (std::remove_if (json.begin(), json.end(), [] (char c) { return std::isspace (static_cast<unsigned char> (c)) != 0; }), json.end());
+    json.erase (std::remove_if (json.begin(), json.end(), [] (char c)
+                                { return std::isspace (static_cast<unsigned char> (c)) != 0; }),
+                json.end());
     report.expectEqual (json, std::string ("[]"), "compatibility answer names no older classes");
     compatibility->release();
 }
@@ -344,7 +347,9 @@ void checkStateLayout (const SavedState& state, ProbeReport& report)
     report.expectEqual (bigEndianAt (whole, 32), static_cast<std::uint32_t> (fourCharCode ("QVTX")), "plug-in identifier");
     report.expectEqual (bigEndianAt (whole, 36), 0x10504u, "plug-in version");
     report.expectEqual (bigEndianAt (whole, 40), 0u, "number of programs");
-    report.expect (std::all_of (whole.begin() + 44, whole.begin() + 172, [] (unsigned char b) { return b == 0; }), "reserved bytes are zero");
+    report.expect (std::all_of (whole.begin() + 44, whole.begin() + 172, [] (unsigned char b)
+                                { return b == 0; }),
+                   "reserved bytes are zero");
     report.expectEqual (static_cast<size_t> (bigEndianAt (whole, 172)), n, "chunk size N");
 
     report.expect (state.processorState.size() > 8 && std::memcmp (state.chunk.data(), "VC2!", 4) == 0, "chunk begins with the processor's binary XML state");
