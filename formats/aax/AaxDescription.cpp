@@ -5,7 +5,6 @@
 #include <mutex>
 #include <stdexcept>
 
-
 namespace lumora::aax
 {
 namespace

@@ -166,7 +166,8 @@ namespace
     class FakeFeatureInfo : public AaxFeatureInfo
     {
     public:
-        explicit FakeFeatureInfo (FakeStemFormatSupport supportIn) : support (std::move (supportIn)) {}
+        explicit FakeFeatureInfo (FakeStemFormatSupport supportIn)
+            : support (std::move (supportIn)) {}
 
         AaxResult SupportLevel (AaxSupportLevel& level) const override
         {

@@ -30,7 +30,8 @@ struct CountingProcessorFactory
 
     ProcessorFactory factory()
     {
-        return [this] {
+        return [this]
+        {
             ++made;
             return createAaxProcessor();
         };
@@ -64,7 +65,8 @@ struct TraceRecorder
 {
     TraceRecorder()
     {
-        setTraceSink ([this] (const std::string& line) { lines.push_back (line); });
+        setTraceSink ([this] (const std::string& line)
+                      { lines.push_back (line); });
     }
     ~TraceRecorder() { setTraceSink (nullptr); }
 
@@ -151,10 +153,13 @@ TEST (AaxDescription, GivesAHostWithoutStemInformationEveryPairUpTo71Dts)
     noAnswers.withProperties = false;
 
     const std::pair<const char*, std::function<void (FakeCollection&)>> hosts[] {
-        { "no description host", [] (FakeCollection& c) { c.hasDescriptionHost = false; } },
+        { "no description host", [] (FakeCollection& c)
+          { c.hasDescriptionHost = false; } },
         { "no stem-format feature", [] (FakeCollection&) {} },
-        { "support level without properties", [=] (FakeCollection& c) { c.stemFormats = supportedOutright; } },
-        { "per-property level without answers", [=] (FakeCollection& c) { c.stemFormats = noAnswers; } },
+        { "support level without properties", [=] (FakeCollection& c)
+          { c.stemFormats = supportedOutright; } },
+        { "per-property level without answers", [=] (FakeCollection& c)
+          { c.stemFormats = noAnswers; } },
     };
 
     for (const auto& [name, prepare] : hosts)
@@ -189,7 +194,8 @@ TEST (AaxDescription, GivesAMonoAndStereoHostFourComponentsWithTheirPlugInIds)
     support.answers[stemFormat::stereo] = static_cast<std::int32_t> (AaxSupportLevel::supported);
 
     FakeHost host;
-    host.prepare = [&] (FakeCollection& c) { c.stemFormats = support; };
+    host.prepare = [&] (FakeCollection& c)
+    { c.stemFormats = support; };
     ASSERT_EQ (registerWith (host).result, aaxSuccess);
 
     struct Expected
@@ -253,7 +259,8 @@ TEST (AaxDescription, RegisteringTwiceMakesTwoProcessorsAndTheSameIds)
     EXPECT_EQ (processors.made, 2);
     ASSERT_EQ (host.collections.size(), 2u);
 
-    const auto ids = [] (const FakeCollection& c) {
+    const auto ids = [] (const FakeCollection& c)
+    {
         std::vector<std::int32_t> out;
         for (const auto* component : c.addedEffect()->components)
             out.push_back (component->property (AaxProperty::plugInIdNative).value_or (0));
@@ -274,12 +281,37 @@ TEST (AaxDescription, EndsEveryFailureInItsResultCodeAndTrace)
     };
 
     const Case cases[] {
-        { "no collection", [] (FakeHost& h) { h.hasCollection = false; }, createAaxProcessor, aaxErrorNullObject, {} },
-        { "no descriptor", [] (FakeHost& h) { h.prepare = [] (FakeCollection& c) { c.makesDescriptors = false; }; }, createAaxProcessor, aaxErrorNullObject, {} },
-        { "no plug-in definition", [] (FakeHost& h) { h.prepare = [] (FakeCollection& c) { c.offersDefinition = false; }; }, createAaxProcessor, aaxErrorNullObject, {} },
-        { "a call into the kit fails", [] (FakeHost& h) { h.prepare = [] (FakeCollection& c) { c.propertyResult = -20001; }; }, createAaxProcessor, -20001, { "AAXRegisterPlugin exception caught: AAX error -20001" } },
-        { "the processor throws", {}, [] () -> std::unique_ptr<juce::AudioProcessor> { throw std::runtime_error ("no memory"); }, aaxErrorUnknownException, { "AAXRegisterPlugin exception caught: no memory" } },
-        { "something unknown is thrown", {}, [] () -> std::unique_ptr<juce::AudioProcessor> { throw 42; }, aaxErrorUnknownException, { "AAXRegisterPlugin exception caught: unknown" } },
+        { "no collection", [] (FakeHost& h)
+          { h.hasCollection = false; },
+          createAaxProcessor,
+          aaxErrorNullObject,
+          {} },
+        { "no descriptor", [] (FakeHost& h)
+          { h.prepare = [] (FakeCollection& c)
+            { c.makesDescriptors = false; }; },
+          createAaxProcessor,
+          aaxErrorNullObject,
+          {} },
+        { "no plug-in definition", [] (FakeHost& h)
+          { h.prepare = [] (FakeCollection& c)
+            { c.offersDefinition = false; }; },
+          createAaxProcessor,
+          aaxErrorNullObject,
+          {} },
+        { "a call into the kit fails", [] (FakeHost& h)
+          { h.prepare = [] (FakeCollection& c)
+            { c.propertyResult = -20001; }; },
+          createAaxProcessor,
+          -20001,
+          { "AAXRegisterPlugin exception caught: AAX error -20001" } },
+        { "the processor throws", {}, []() -> std::unique_ptr<juce::AudioProcessor>
+          { throw std::runtime_error ("no memory"); },
+          aaxErrorUnknownException,
+          { "AAXRegisterPlugin exception caught: no memory" } },
+        { "something unknown is thrown", {}, []() -> std::unique_ptr<juce::AudioProcessor>
+          { throw 42; },
+          aaxErrorUnknownException,
+          { "AAXRegisterPlugin exception caught: unknown" } },
     };
 
     for (const auto& c : cases)
