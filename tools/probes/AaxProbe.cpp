@@ -107,15 +107,12 @@ void checkOnlyMonoAndStereo (const EntryPoints& entry, ProbeReport& report)
 {
     std::printf ("-- host that answers for every format, supporting mono and stereo\n");
     FakeStemFormatSupport support;
-    for (const auto format : { stemFormat::mono, stemFormat::stereo, stemFormat::lcr, stemFormat::lcrs, stemFormat::quad, stemFormat::fivePointZero,
-                               stemFormat::fivePointOne, stemFormat::sixPointZero, stemFormat::sixPointOne, stemFormat::sevenPointZeroSdds,
-                               stemFormat::sevenPointOneSdds, stemFormat::sevenPointZeroDts, stemFormat::sevenPointOneDts,
-                               stemFormat::sevenPointZeroPointTwo, stemFormat::sevenPointOnePointTwo, stemFormat::ambisonicsFirstOrder,
-                               stemFormat::ambisonicsSecondOrder, stemFormat::ambisonicsThirdOrder })
+    for (const auto format : { stemFormat::mono, stemFormat::stereo, stemFormat::lcr, stemFormat::lcrs, stemFormat::quad, stemFormat::fivePointZero, stemFormat::fivePointOne, stemFormat::sixPointZero, stemFormat::sixPointOne, stemFormat::sevenPointZeroSdds, stemFormat::sevenPointOneSdds, stemFormat::sevenPointZeroDts, stemFormat::sevenPointOneDts, stemFormat::sevenPointZeroPointTwo, stemFormat::sevenPointOnePointTwo, stemFormat::ambisonicsFirstOrder, stemFormat::ambisonicsSecondOrder, stemFormat::ambisonicsThirdOrder })
         support.answers[format] = static_cast<std::int32_t> (format == stemFormat::mono || format == stemFormat::stereo ? AaxSupportLevel::supported : AaxSupportLevel::unsupported);
 
     FakeHost host;
-    host.prepare = [&] (FakeCollection& collection) { collection.stemFormats = support; };
+    host.prepare = [&] (FakeCollection& collection)
+    { collection.stemFormats = support; };
     void* definition = nullptr;
     report.expectEqual (entry.registerPlugin (&host, &definition), aaxSuccess, "ACFRegisterPlugin");
     if (host.collections.empty() || host.lastCollection().addedEffect() == nullptr)
