@@ -3,6 +3,7 @@
 #include "KnobMap.h"
 #include "PresetFile.h"
 
+#include "Globale module/DeviceFinder/DeviceFinder.h"
 #include "Globale module/Load&Safe/WriteLog.h"
 #include "platform/Folders.h"
 
@@ -70,10 +71,9 @@ LumoraRCProcessor::LumoraRCProcessor()
     productDesign = std::make_unique<ProductDesign>();
     globalData = std::make_unique<GlobalData> (productDesign.get());
     safeAndLoad = std::make_unique<SafeAndLoad> (globalData.get(), productDesign.get());
-
-    // Until the instance table decides otherwise, an instance is the master of its process and
-    // keeps its settings in folder "1".
-    globalData->isMaster = true;
+    tcpip = std::make_unique<TCPIP> (safeAndLoad.get(), globalData.get(), productDesign.get());
+    pluginCommunication = std::make_unique<PluginCommunication> (globalData.get(), tcpip.get(), safeAndLoad.get(), productDesign.get(), workers);
+    broadcast = std::make_unique<Broadcast> (productDesign->productNameCaps, globalData.get());
 
     safeAndLoad->LoadPellidoGuiSettings();
 
@@ -104,6 +104,12 @@ LumoraRCProcessor::~LumoraRCProcessor()
 
     globalData->SetPleaseExit();
 
+    // Every worker of the instance watches the exit flag and its stop token: this ends and joins
+    // the search, the device check and the hand-over threads within a few of their poll periods.
+    workers.stop();
+
+    broadcast.reset();
+    tcpip.reset();
     knobs.clear();
     productDesign.reset();
     globalData.reset();
@@ -456,7 +462,29 @@ void LumoraRCProcessor::tick()
         savePresetWithOverwriteCheck();
 
     createKnobComponents();
+
+    if (globalData->isMaster && ! finderStarted)
+        startDeviceSearch();
+    if (globalData->deviceConnected)
+        startDeviceChecker();
+
     inTick = false;
+}
+
+void LumoraRCProcessor::startDeviceSearch()
+{
+    finderStarted = true;
+    DeviceFinder::StartSearch (workers, productDesign.get(), tcpip.get(), broadcast.get(), globalData.get());
+}
+
+void LumoraRCProcessor::startDeviceChecker()
+{
+    if (! globalData->isMaster || masterDeviceChecker != nullptr)
+        return;
+
+    globalData->deviceCheckerStarted = true;
+    masterDeviceChecker = std::make_unique<MasterDeviceChecker> (globalData.get(), tcpip.get(), broadcast.get(), workers);
+    masterDeviceChecker->StartCheck();
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

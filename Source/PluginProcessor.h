@@ -6,9 +6,14 @@
 #include "MyImageButton.h"
 #include "PresetOverwriteQuestion.h"
 
+#include "Globale module/Broadcast/Broadcast.h"
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
+#include "Globale module/GlobalData/Workers.h"
 #include "Globale module/Load&Safe/LoadFiles.h"
+#include "Globale module/MasterDeviceChecker/MasterDeviceChecker.h"
+#include "Globale module/PluginCommunication/PluginCommunication.h"
+#include "Globale module/TCPIP/TCP & IP.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -102,6 +107,9 @@ public:
     GlobalData* getGlobalData() const noexcept { return globalData.get(); }
     const ProductDesign* getProductDesign() const noexcept { return productDesign.get(); }
     SafeAndLoad* getSafeAndLoad() const noexcept { return safeAndLoad.get(); }
+    TCPIP* getTcpip() const noexcept { return tcpip.get(); }
+    Broadcast* getBroadcast() const noexcept { return broadcast.get(); }
+    PluginCommunication* getPluginCommunication() const noexcept { return pluginCommunication.get(); }
     Knob* getKnob (int index) const noexcept;
     bool areKnobsCreated() const noexcept { return knobsCreated; }
 
@@ -109,6 +117,11 @@ private:
     void timerCallback() override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createPlaceholderParameters();
+
+    /** The master's device search, started once by its first tick. */
+    void startDeviceSearch();
+    /** The master's periodic re-discovery, created once the unit is connected. */
+    void startDeviceChecker();
 
     std::vector<float> knobValues() const;
     void applyRestoreSteps (const std::vector<RestoreStep>& steps, bool fromHost);
@@ -120,6 +133,10 @@ private:
     std::unique_ptr<ProductDesign> productDesign;
     std::unique_ptr<GlobalData> globalData;
     std::unique_ptr<SafeAndLoad> safeAndLoad;
+    std::unique_ptr<TCPIP> tcpip;
+    std::unique_ptr<PluginCommunication> pluginCommunication;
+    std::unique_ptr<Broadcast> broadcast;
+    std::unique_ptr<MasterDeviceChecker> masterDeviceChecker;
     std::unique_ptr<MyImageButton> bypassButton;
     std::unique_ptr<MyImageButton> hz120Button;
     std::unique_ptr<MyImageButton> hz60Button;
@@ -129,9 +146,13 @@ private:
     std::vector<std::unique_ptr<Knob>> knobs;
     std::atomic<bool> inTick { false };
     std::atomic<bool> knobsCreated { false };
+    std::atomic<bool> finderStarted { false };
     MeterAngleTable meterAngleTable;
     NeedleSmoother needleSmoother;
     std::unique_ptr<PresetOverwriteQuestion> overwriteQuestion;
+
+    // Declared last: its threads end before anything they use is released.
+    Workers workers;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (LumoraRCProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumoraRCProcessor)
