@@ -19,6 +19,7 @@ constexpr float earScrewRadius = 5.0f;
 // Product name and maker, right of the meter above the Deactivate switch.
 const juce::Point<float> productNameCentre { 733.0f, 54.0f };
 const juce::Point<float> makerNameCentre { 733.0f, 67.0f };
+const juce::Point<float> productKindCentre { 733.0f, 80.0f };
 
 // Captions of the knob rows.
 const juce::Point<float> eqLegendCentre { 109.0f, 42.0f };
@@ -205,5 +206,7 @@ juce::Image drawFrontPanel (const ArtworkFonts& fonts)
         drawCentredText (g, "LumoraRC", fonts.strong (13.0f), productNameCentre, palette::legend);
         g.setColour (palette::accent);
         g.fillRect (juce::Rectangle<float> (58.0f, 0.7f).withCentre (productNameCentre.translated (0.0f, 6.8f)));
-        drawCentredText (g, "Quellmar", fonts.plain (6.0f).withExtraKerningFactor (0.08f), makerNameCentre, palette::legendDim); });
+        drawCentredText (g, "Quellmar", fonts.plain (6.0f).withExtraKerningFactor (0.08f), makerNameCentre, palette::legendDim);
+        drawCentredText (g, juce::String::fromUTF8 ("EQUALISER \xc2\xb7 COMPRESSOR"), fonts.strong (4.2f).withExtraKerningFactor (0.12f),
+                         productKindCentre, palette::accent.withAlpha (0.85f)); });
 }
