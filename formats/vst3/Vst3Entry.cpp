@@ -32,7 +32,7 @@ namespace
                                                JucePlugin_VersionString,
                                                kVstVersionString };
 
-    // Hosts hand over project states of any size; the framework's reader stops at the same limit.
+    // The framework's reader stops at the same size; no state of ours comes near it.
     constexpr juce::int64 largestStateSize = 100 * 1024 * 1024;
 
     /** Reads the whole stream from its start; nothing when it cannot be read or is too large. */
@@ -76,12 +76,15 @@ public:
             return kInvalidArgument;
 
         FUnknownPtr<IBStream> holder (state);
-        const auto data = readWholeStream (*state);
+        auto data = readWholeStream (*state);
 
-        if (data.has_value() && ! isRestorableState (data->getData(), data->getSize()))
+        if (! data.has_value() || data->isEmpty() || ! isRestorableState (data->getData(), data->getSize()))
             return kResultFalse;
 
-        return JuceVST3Component::setState (state);
+        // The reader gets exactly the bytes that were checked, whatever size the host's stream
+        // claims or however it splits its reads.
+        const VSTComSmartPtr<IBStream> checked { new MemoryStream (data->getData(), static_cast<TSize> (data->getSize())), false };
+        return JuceVST3Component::setState (checked.get());
     }
 };
 
