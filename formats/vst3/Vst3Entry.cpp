@@ -1,7 +1,8 @@
 // The VST3 deliverable's entry point. The framework's wrapper is compiled here, with its factory
-// entry renamed, so that the factory the host gets is ours: it forwards the audio module and the
-// controller class to the framework's factory and adds the compatibility class. The audio module is
-// the framework's component with a guard in front of its state reader.
+// entry renamed, so that the factory the host gets is ours: it answers for the audio module and the
+// controller class through the framework's factory and adds the compatibility class. Controllers
+// come from the framework's factory; audio modules are the framework's component with a guard in
+// front of its state reader, which is why this file and not the factory makes them.
 
 #define GetPluginFactory juceGetPluginFactory
 #include <juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp>
