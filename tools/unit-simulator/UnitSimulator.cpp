@@ -213,8 +213,11 @@ void UnitSimulator::serveConnection (platform::TcpSocket connection, const std::
     HttpBehaviour behaviour;
     {
         const std::scoped_lock lock (mutex);
-        seenRaw.push_back (request);
-        seenPages.push_back (page);
+        if (! request.empty()) // a reachability test connects and closes without a byte
+        {
+            seenRaw.push_back (request);
+            seenPages.push_back (page);
+        }
         lastClient = connection.peerAddress();
         behaviour = httpBehaviour;
     }

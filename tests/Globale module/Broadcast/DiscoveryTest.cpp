@@ -33,7 +33,6 @@ struct Discovery : public ::testing::Test
         if (unitNamespaces.isEmpty())
             GTEST_SKIP() << "needs the namespace runner's unit namespaces (run-in-netns.sh --units N)";
 
-        const auto studio = juce::SystemStats::getEnvironmentVariable ("LUMORA_NETNS_STUDIO", "studio");
         ASSERT_TRUE (turn.enter (120000)) << "another discovery test held the namespaces too long";
 
         Broadcast::Timing timing;
@@ -79,7 +78,7 @@ struct Discovery : public ::testing::Test
         return found;
     }
 
-    juce::InterProcessLock turn { "lumora-discovery-" + juce::SystemStats::getEnvironmentVariable ("LUMORA_NETNS_STUDIO", "studio") };
+    juce::InterProcessLock turn { "lumora-discovery-tests" };
     juce::StringArray unitNamespaces;
     ProductDesign design;
     GlobalData data { &design };
