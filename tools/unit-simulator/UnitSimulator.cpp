@@ -135,7 +135,7 @@ void UnitSimulator::stop()
 
 bool UnitSimulator::openHttp (HttpBehaviour behaviour)
 {
-    const std::scoped_lock lock (mutex);
+    const std::scoped_lock lock (listenerMutex, mutex);
     auto& listener = sockets->listener;
     auto& fillers = sockets->fillers;
 
@@ -144,6 +144,7 @@ bool UnitSimulator::openHttp (HttpBehaviour behaviour)
     listener.close();
     fillers.clear();
     httpBehaviour = behaviour;
+    ignoring = behaviour == HttpBehaviour::ignoreConnections;
 
     if (behaviour == HttpBehaviour::refuse)
         return true;
@@ -176,20 +177,16 @@ void UnitSimulator::serveHttp (std::stop_token stop)
     {
         platform::TcpSocket connection;
         {
-            std::unique_lock lock (mutex);
-            const auto accepting = sockets->listener.isOpen() && httpBehaviour != HttpBehaviour::ignoreConnections;
-
-            if (accepting)
+            // Only the listener's own lock is held while waiting, so the other threads carry on.
+            const std::scoped_lock lock (listenerMutex);
+            if (sockets->listener.isOpen() && ! ignoring.load())
                 connection = sockets->listener.accept (20ms, shouldStop);
-
-            lock.unlock();
-
-            if (! accepting)
-                std::this_thread::sleep_for (20ms);
         }
 
         if (connection.isOpen())
             serveConnection (std::move (connection), stop);
+        else
+            std::this_thread::sleep_for (2ms); // lets a change of behaviour take the listener
     }
 }
 
