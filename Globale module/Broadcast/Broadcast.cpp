@@ -1,0 +1,196 @@
+#include "Broadcast.h"
+
+#include "DiscoveryAnswer.h"
+#include "Globale module/GlobalData/GlobalData.h"
+#include "Globale module/Load&Safe/WriteLog.h"
+
+namespace
+{
+/** Only one discovery at a time in the process: two would fight over the discovery port and
+    reset each other's results. */
+std::timed_mutex& discoveryTurn()
+{
+    static std::timed_mutex turn;
+    return turn;
+}
+
+juce::String answerText (std::string_view bytes)
+{
+    if (juce::CharPointer_UTF8::isValidString (bytes.data(), static_cast<int> (bytes.size())))
+        return juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size()));
+
+    juce::String text; // not UTF-8: keep each byte as a character of its own
+    for (const auto byte : bytes)
+        text += juce::String::charToString (static_cast<juce::juce_wchar> (static_cast<unsigned char> (byte)));
+
+    return text;
+}
+
+bool isValidIndex (int index) noexcept { return index >= 0 && index < Broadcast::listSize; }
+}
+
+Broadcast::Broadcast (std::string expectedNameToUse, GlobalData* globalDataToUse)
+    : globalData (globalDataToUse), expectedName (std::move (expectedNameToUse))
+{
+}
+
+platform::ShouldStop Broadcast::makeShouldStop (const std::stop_token& stop) const
+{
+    return [stop, data = globalData]
+    { return stop.stop_requested() || (data != nullptr && data->pleaseExit.load()); };
+}
+
+int Broadcast::BroadcastToAllInterfaces (std::stop_token stop)
+{
+    WriteLog (1, "Start Broadcast To All Interfaces", __FILE__, __LINE__, "Pellido");
+
+    if (globalData != nullptr)
+        globalData->broadcastRunning = true;
+
+    const auto shouldStop = makeShouldStop (stop);
+    const auto giveUp = std::chrono::steady_clock::now() + timing.turnWait;
+    std::unique_lock turn (discoveryTurn(), std::defer_lock);
+
+    while (! shouldStop() && std::chrono::steady_clock::now() < giveUp)
+        if (turn.try_lock_for (platform::waitSlice))
+            break;
+
+    if (turn.owns_lock())
+        discoverOnAllInterfaces (stop);
+
+    WriteLog (1, "Ended Broadcast To All Interfaces", __FILE__, __LINE__, "Pellido");
+
+    if (globalData != nullptr)
+        globalData->broadcastRunning = false;
+
+    return 1;
+}
+
+void Broadcast::discoverOnAllInterfaces (const std::stop_token& stop)
+{
+    count = 0;
+
+    for (const auto target : DiscoveryAnswer::broadcastTargets (platform::ipv4Interfaces()))
+    {
+        if (makeShouldStop (stop)())
+            break;
+
+        BroadcastOnInterface (target, stop);
+    }
+}
+
+int Broadcast::BroadcastOnInterface (platform::Ipv4Address broadcastAddress, std::stop_token stop)
+{
+    auto socket = platform::UdpSocket::create();
+
+    if (! socket.setBroadcast (true) || ! socket.bind (0, timing.localPort))
+        return 10;
+
+    socket.sendTo (DiscoveryAnswer::request, broadcastAddress, timing.unitPort);
+
+    const auto shouldStop = makeShouldStop (stop);
+    const auto interfaceEnd = std::chrono::steady_clock::now() + timing.interfaceLimit;
+    std::array<char, answerBufferSize> buffer {};
+    bool anyDatagram = false;
+
+    for (;;)
+    {
+        const auto left = std::chrono::duration_cast<Milliseconds> (interfaceEnd - std::chrono::steady_clock::now());
+        const auto received = socket.receiveFrom (buffer.data(), buffer.size(), std::min (timing.listenWindow, left), shouldStop);
+
+        if (received.result == platform::IoResult::failed)
+            return -5;
+
+        if (received.result != platform::IoResult::done)
+            return anyDatagram && count.load() > 0 ? 1 : -6;
+
+        anyDatagram = true;
+        takeAnswer (std::string_view (buffer.data(), received.size), received.sender);
+    }
+}
+
+void Broadcast::takeAnswer (std::string_view datagram, platform::Ipv4Address sender)
+{
+    const auto answer = DiscoveryAnswer::parse (datagram, expectedName);
+    if (! answer.accepted)
+        return;
+
+    const auto name = answerText (answer.name);
+    const std::scoped_lock lock (listMutex);
+    const auto known = count.load();
+
+    // The lists hold nine units; a tenth one is left out.
+    if (known >= maxAnswers)
+        return;
+
+    names[static_cast<size_t> (known + 1)] = name;
+
+    for (int index = known; index >= 1; --index)
+        if (names[static_cast<size_t> (index)] == name)
+            return; // a unit that answered before
+
+    const auto address = platform::formatIpv4 (sender);
+    lastHitIp = address;
+    ips[static_cast<size_t> (known + 1)] = address;
+
+    if (globalData != nullptr)
+    {
+        globalData->SetFoundName (known + 1, address);
+        globalData->answerCount = known + 1;
+    }
+
+    count = known + 1;
+}
+
+std::string Broadcast::ReceiveFromDevice (std::stop_token stop)
+{
+    if (globalData == nullptr)
+        return {};
+
+    const auto port = globalData->devicePort.load();
+    auto socket = platform::UdpSocket::create();
+
+    if (port < 0 || port > 65535 || ! socket.bind (0, static_cast<std::uint16_t> (port)))
+        return {};
+
+    std::array<char, stateBufferSize> receiveBuffer {};
+    const auto received = socket.receiveFrom (receiveBuffer.data(), receiveBuffer.size() - 1, timing.stateWait, makeShouldStop (stop));
+
+    if (received.result != platform::IoResult::done || platform::formatIpv4 (received.sender) != globalData->deviceIp.get())
+        return {};
+
+    const std::string_view text (receiveBuffer.data(), received.size);
+    return std::string (text.substr (0, text.find ('\0')));
+}
+
+std::string Broadcast::getLastHitIp() const
+{
+    const std::scoped_lock lock (listMutex);
+    return lastHitIp;
+}
+
+juce::String Broadcast::getName (int index) const
+{
+    const std::scoped_lock lock (listMutex);
+    return isValidIndex (index) ? names[static_cast<size_t> (index)] : juce::String();
+}
+
+std::string Broadcast::getIp (int index) const
+{
+    const std::scoped_lock lock (listMutex);
+    return isValidIndex (index) ? ips[static_cast<size_t> (index)] : std::string();
+}
+
+void Broadcast::setName (int index, const juce::String& name)
+{
+    const std::scoped_lock lock (listMutex);
+    if (isValidIndex (index))
+        names[static_cast<size_t> (index)] = name;
+}
+
+void Broadcast::setIp (int index, const std::string& address)
+{
+    const std::scoped_lock lock (listMutex);
+    if (isValidIndex (index))
+        ips[static_cast<size_t> (index)] = address;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/Sockets.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <stop_token>
+#include <string>
+
+class GlobalData;
+
+/** Finds the units of this product by a UDP broadcast on every network adapter's IPv4 interface,
+    and receives the chosen unit's state datagrams. One discovery runs at a time in the process;
+    a second one waits for the first to end. Every wait is bounded and ends when the caller's stop
+    token fires or the instance is shutting down. */
+class Broadcast
+{
+public:
+    using Milliseconds = std::chrono::milliseconds;
+
+    static constexpr int listSize = 10; // entries 1..9 are used
+    static constexpr int maxAnswers = listSize - 1;
+    static constexpr std::size_t answerBufferSize = 512;
+    static constexpr std::size_t stateBufferSize = 2048;
+
+    struct Timing
+    {
+        std::uint16_t localPort = 4028; // discovery is sent from and answered to this port
+        std::uint16_t unitPort = 4029; // the units listen here
+        Milliseconds listenWindow { 1000 }; // an interface is left this long after its last answer
+        Milliseconds interfaceLimit { 5000 }; // and never listened to longer than this
+        Milliseconds stateWait { 50 }; // one state receive
+        Milliseconds turnWait { 30000 }; // longest wait for another discovery to end
+    };
+
+    Broadcast (std::string expectedName, GlobalData* globalData);
+
+    /** Discovers on every interface that belongs to a network adapter. Always 1; the answers are
+        in getCount(), the lists and GlobalData. */
+    int BroadcastToAllInterfaces (std::stop_token stop = {});
+
+    /** Discovers on one interface. 1 listening ended after answers (of this or an earlier interface
+        of the same discovery); -6 no answer, or none accepted while the count is 0; -5 a receive
+        error; 10 the discovery socket could not be set up. */
+    int BroadcastOnInterface (platform::Ipv4Address broadcastAddress, std::stop_token stop = {});
+
+    /** The text of one state datagram from the unit's address (GlobalData::deviceIp) on
+        GlobalData::devicePort, or an empty text after the state wait, an error or a stranger's datagram. */
+    std::string ReceiveFromDevice (std::stop_token stop = {});
+
+    int getCount() const noexcept { return count.load(); }
+    std::string getLastHitIp() const;
+    juce::String getName (int index) const;
+    std::string getIp (int index) const;
+    void setName (int index, const juce::String& name);
+    void setIp (int index, const std::string& address);
+
+    void setTiming (const Timing& newTiming) noexcept { timing = newTiming; }
+    const Timing& getTiming() const noexcept { return timing; }
+
+private:
+    platform::ShouldStop makeShouldStop (const std::stop_token& stop) const;
+    void discoverOnAllInterfaces (const std::stop_token& stop);
+    void takeAnswer (std::string_view datagram, platform::Ipv4Address sender);
+
+    mutable std::mutex listMutex; // guards names, lastHitIp and ips
+    std::array<juce::String, listSize> names;
+    GlobalData* const globalData;
+    const std::string expectedName;
+    std::string lastHitIp;
+    std::array<std::string, listSize> ips;
+    std::atomic<int> count { 0 };
+
+    Timing timing;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Broadcast)
+};

@@ -1,0 +1,337 @@
+#include "DeviceFinder.h"
+
+#include "Globale module/Broadcast/Broadcast.h"
+#include "Globale module/GlobalData/GlobalData.h"
+#include "Globale module/GlobalData/ProductDesignBase.h"
+#include "Globale module/GlobalData/Workers.h"
+#include "Globale module/Load&Safe/LoadFiles.h"
+#include "Globale module/Load&Safe/StringConversions.h"
+#include "Globale module/Load&Safe/WriteLog.h"
+#include "Globale module/TCPIP/TCP & IP.h"
+#include "Globale module/TCPIP/UnitReplies.h"
+
+namespace
+{
+/** A reply as a log message: bytes outside printable ASCII become '?', so no reply can upset the log. */
+juce::String asLogText (std::string_view reply)
+{
+    std::string text (reply);
+    for (auto& character : text)
+        if (static_cast<unsigned char> (character) >= 0x80 || character == '\0')
+            character = '?';
+    return juce::String (text);
+}
+
+juce::String number (int value)
+{
+    return juce::String (IntToString (value));
+}
+}
+
+DeviceFinder::DeviceFinder (const ProductDesignBase* design, TCPIP* client, Broadcast* discovery, GlobalData* data, std::stop_token token)
+    : productDesign (design)
+    , tcpip (client)
+    , broadcast (discovery)
+    , globalData (data)
+    , stop (std::move (token))
+{
+}
+
+void DeviceFinder::log (int code, const juce::String& message, int line) const
+{
+    WriteLog (code, message, __FILE__, line, productDesign->productName);
+}
+
+bool DeviceFinder::stopping() const
+{
+    return stop.stop_requested() || globalData->pleaseExit;
+}
+
+int DeviceFinder::CheckAndLoad()
+{
+    globalData->searchBusy = 1;
+
+    const auto stored = LoadAndCheck();
+    log (stored, "CheckAndLoad Result", __LINE__);
+
+    if (stored > 0)
+    {
+        log (35, "Device gefunden ", __LINE__);
+        storeSerialAndPort();
+        globalData->SetDeviceFinderDone();
+    }
+    else
+    {
+        if (stopping())
+        {
+            globalData->searchBusy = 0;
+            return -1;
+        }
+
+        const auto found = findDevice();
+        switch (found)
+        {
+            case 1:
+                log (35, " Mit Broadcast Device gefunden ", __LINE__);
+                storeSerialAndPort();
+                globalData->SetDeviceFinderDone();
+                break;
+
+            case 2:
+                globalData->presetDeviceMissingDialogRequest.raise();
+                return 1;
+
+            case 10:
+                globalData->chooseDeviceDialogRequest.raise();
+                return 1;
+
+            case 12:
+                globalData->usualDeviceMissingDialogRequest.raise();
+                return 1;
+
+            case -10:
+                globalData->SetDeviceFinderDone();
+                globalData->searchBusy = 0;
+                return -1;
+
+            default:
+                globalData->searchBusy = 0;
+                return found;
+        }
+    }
+
+    globalData->deviceConnected = true;
+    globalData->deviceInfoRequest.raise();
+    globalData->searchBusy = 0;
+    return 1;
+}
+
+void DeviceFinder::storeSerialAndPort()
+{
+    // A failed read keeps what was known: never "Error" as a serial, never a port from another reply.
+    if (const auto serial = readSerial())
+        globalData->SetSerial (*serial);
+
+    if (const auto port = GetDevicePort())
+        globalData->devicePort = *port;
+}
+
+int DeviceFinder::LoadAndCheck()
+{
+    {
+        SafeAndLoad files (globalData, productDesign);
+        if (files.LoadFiles() != 1)
+            return -4;
+    }
+
+    const auto address = globalData->deviceIp.get();
+    if (address.empty())
+        return -3;
+
+    tcpip->SetIP (address);
+
+    if (CheckConnection() <= 0)
+        return -2;
+
+    const auto check = CheckRightDevice (1);
+    if (check == 1)
+        return 1;
+
+    if (check != 2)
+        log (121, "Could load a ip and a device is answering but has not the right device name or serien number", __LINE__);
+
+    return -1;
+}
+
+int DeviceFinder::findDevice()
+{
+    broadcast->BroadcastToAllInterfaces (stop);
+    const auto count = std::min (broadcast->getCount(), Broadcast::maxAnswers);
+
+    if (count <= 0)
+        return -10;
+
+    if (count == 1)
+    {
+        const auto address = broadcast->getLastHitIp();
+        tcpip->SetIP (address);
+        globalData->SetIP (address);
+
+        if (CheckConnection() <= 0)
+            return -2;
+
+        const auto check = CheckRightDevice (1);
+        if (check == 1)
+            return 1;
+
+        if (check == 2)
+        {
+            globalData->presetDeviceMissingDialogRequest.raise();
+            return 2;
+        }
+
+        return -1;
+    }
+
+    for (int i = 1; i <= count && ! stopping(); ++i)
+    {
+        tcpip->SetIP (broadcast->getIp (i));
+
+        if (CheckConnection() <= 0)
+            continue;
+
+        const auto check = CheckRightDevice (i);
+        if (check == 1)
+        {
+            globalData->SetIP (tcpip->GetIP());
+            return 1;
+        }
+
+        if (check == 2)
+            globalData->SetFoundSerial (i, broadcast->getName (i).toStdString());
+    }
+
+    return globalData->deviceSerial.get().empty() ? 10 : 12;
+}
+
+int DeviceFinder::CheckRightDevice (int index)
+{
+    const auto answer = tcpip->FetchSite ("/dinfo", true, stop);
+    if (answer.result < 0)
+        return -2;
+
+    const auto& reply = answer.reply;
+    const auto length = static_cast<int> (reply.size());
+    const bool errorPage = UnitReplies::isErrorPage (reply);
+    const bool tooShort = reply.size() < UnitReplies::completeDinfoSize;
+
+    if (errorPage || tooShort)
+    {
+        const auto connection = tcpip->CheckConnection (stop);
+        if (errorPage)
+            log (101, "Error in CheckRightDevice, find 404", __LINE__);
+        if (tooShort)
+            log (101, "Error in CheckRightDevice, length is " + number (length) + " returned = " + asLogText (reply) + " " + number (connection), __LINE__);
+        return -1;
+    }
+
+    const auto& productCaps = productDesign->productNameCaps;
+    const bool namesProduct = reply.find (productCaps) != std::string::npos;
+    const auto serial = globalData->deviceSerial.get();
+
+    if (serial.empty())
+        return namesProduct ? 1 : -1;
+
+    if (! namesProduct)
+        return -1;
+
+    if (reply.find (serial) != std::string::npos)
+        return 1;
+
+    globalData->deviceNames.set (index - 1, GetDName (reply));
+    return 2;
+}
+
+int DeviceFinder::CheckConnection()
+{
+    for (int attempt = 0; attempt < 3 && ! stopping(); ++attempt)
+        if (tcpip->CheckConnection (stop) > 0)
+            return 1;
+
+    return -1;
+}
+
+std::optional<int> DeviceFinder::GetDevicePort()
+{
+    const auto answer = tcpip->FetchSite ("/info", false, stop);
+    const auto& reply = answer.reply;
+    const bool failed = answer.result < 0;
+    const bool errorPage = UnitReplies::isErrorPage (reply);
+
+    if (failed || errorPage || reply.size() < 5)
+    {
+        const auto connection = number (tcpip->CheckConnection (stop));
+        if (failed)
+            log (101, "Error in GetDevicePort, result < 0 " + connection, __LINE__);
+        if (errorPage)
+            log (101, "Error in GetDevicePort, find 404 " + connection, __LINE__);
+        if (reply.size() < UnitReplies::completeDinfoSize)
+            log (101, "Error in CheckDeviceSequenz, length is " + number (static_cast<int> (reply.size())) + " returned = " + asLogText (reply) + " " + connection, __LINE__);
+    }
+
+    if (failed)
+        return std::nullopt;
+
+    const auto port = UnitReplies::readInfoPort (reply);
+    if (! port.keyFound)
+        WriteLog (99999, "ACHTUNG PORT NICHT GEFUNDEN", __FILE__, __LINE__, "Pellido");
+
+    return port.port;
+}
+
+std::optional<std::string> DeviceFinder::readSerial()
+{
+    const auto answer = tcpip->FetchSite ("/dinfo", true, stop);
+    const auto& reply = answer.reply;
+    const bool failed = answer.result < 0;
+    const bool errorPage = UnitReplies::isErrorPage (reply);
+    const bool tooShort = reply.size() < UnitReplies::completeDinfoSize;
+
+    if (failed || errorPage || tooShort)
+    {
+        const auto connection = number (tcpip->CheckConnection (stop));
+        if (failed)
+            log (101, "Error in GetSerialFromDevice, result < 0 " + connection, __LINE__);
+        if (errorPage)
+            log (101, "Error in GetSerialFromDevice, find 404 " + connection, __LINE__);
+        if (tooShort)
+            log (101, "Error in GetSerialFromDevice, length is " + number (static_cast<int> (reply.size())) + " returned = " + asLogText (reply) + " " + connection, __LINE__);
+        return std::nullopt;
+    }
+
+    const auto serial = UnitReplies::readSerialNumber (reply);
+    if (! serial.has_value())
+        return std::nullopt;
+
+    return std::string (*serial);
+}
+
+std::string DeviceFinder::GetSerialFromDevice()
+{
+    return readSerial().value_or ("Error");
+}
+
+std::string DeviceFinder::GetDName (std::string reply)
+{
+    if (globalData->pleaseExit)
+    {
+        WriteLog (0, "DeviceFinderForceQuit2", __FILE__, __LINE__, "Pellido");
+        return "Exit";
+    }
+
+    // The reader takes up to 30 characters after the key and cuts them before the first quote.
+    const auto name = std::string (UnitReplies::readDeviceName (reply).value_or (std::string_view()));
+
+    if (globalData->pleaseExit)
+    {
+        WriteLog (0, "DeviceFinderForceQuit3", __FILE__, __LINE__, "Pellido");
+        return "Exit";
+    }
+
+    return name;
+}
+
+bool startDeviceSearch (Workers& workers, const ProductDesignBase* productDesign, TCPIP* tcpip, Broadcast* broadcast, GlobalData* globalData)
+{
+    // Busy before the thread exists, so a destructor that comes first waits for it.
+    globalData->searchBusy = 1;
+
+    const bool started = workers.start ([=] (std::stop_token stop)
+                                        {
+                                            DeviceFinder (productDesign, tcpip, broadcast, globalData, stop).CheckAndLoad();
+                                            globalData->searchBusy = 0; });
+    if (! started)
+        globalData->searchBusy = 0;
+
+    return started;
+}

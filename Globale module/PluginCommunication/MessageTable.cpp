@@ -1,0 +1,329 @@
+#include "MessageTable.h"
+
+#include <algorithm>
+
+MessageTable& MessageTable::shared()
+{
+    static MessageTable table;
+    return table;
+}
+
+bool MessageTable::isHeldLocked (int slot) const
+{
+    return isInside (slot) && slot != noSlot && holders[static_cast<size_t> (slot)];
+}
+
+void MessageTable::clearLocked()
+{
+    // The counts and the reported address keep their values; every slot's mailbox and the lists go.
+    for (size_t i = 0; i < static_cast<size_t> (slotCount); ++i)
+    {
+        Messages[i] = 0;
+        MessageSender[i] = 0;
+        UnitIPs[i].clear();
+        OfferedIPs[i].clear();
+        OfferedNames[i].clear();
+    }
+    offerPendingFor = noSlot;
+}
+
+void MessageTable::clearMasterSideLocked()
+{
+    // What the gone master left behind. A message of a living slave stays for the new master, and
+    // the mailboxes of the living slaves keep theirs.
+    if (! isHeldLocked (MessageSender[masterMailbox]) || Messages[masterMailbox] == 15)
+    {
+        Messages[masterMailbox] = 0;
+        MessageSender[masterMailbox] = 0;
+    }
+    for (size_t i = 0; i < static_cast<size_t> (slotCount); ++i)
+    {
+        UnitIPs[i].clear();
+        OfferedIPs[i].clear();
+        OfferedNames[i].clear();
+    }
+    offerPendingFor = noSlot;
+}
+
+MessageTable::Registration MessageTable::registerInstance()
+{
+    const std::scoped_lock lock (mutex);
+
+    const bool alone = PluginCount == 0;
+    ++PluginCount;
+
+    Registration registration;
+    registration.count = PluginCount;
+
+    if (alone)
+    {
+        std::fill (holders.begin(), holders.end(), false);
+        holders[masterMailbox] = true;
+        masterHolder = masterMailbox;
+        clearLocked();
+        registration.slot = masterMailbox;
+        registration.master = true;
+        return registration;
+    }
+
+    for (int slot = masterMailbox + 1; slot < slotCount; ++slot)
+    {
+        if (! holders[static_cast<size_t> (slot)])
+        {
+            holders[static_cast<size_t> (slot)] = true;
+            registration.slot = slot;
+            break;
+        }
+    }
+
+    return registration;
+}
+
+void MessageTable::unregisterInstance (int slot, bool wasMaster)
+{
+    const std::scoped_lock lock (mutex);
+
+    if (isHeldLocked (slot))
+        holders[static_cast<size_t> (slot)] = false;
+
+    if (wasMaster && masterHolder == slot)
+        masterHolder = noSlot;
+
+    if (offerPendingFor == slot)
+        offerPendingFor = noSlot;
+
+    PluginCount = std::max (0, PluginCount - 1);
+    if (PluginCount == 0)
+    {
+        masterHolder = noSlot;
+        clearLocked();
+    }
+}
+
+MessageTable::Announce MessageTable::announce (int slot)
+{
+    const std::scoped_lock lock (mutex);
+
+    if (masterHolder == noSlot || ! isHeldLocked (masterHolder))
+    {
+        masterHolder = slot;
+        clearMasterSideLocked();
+        return Announce::tookOver;
+    }
+
+    if (Messages[masterMailbox] != 0)
+        return Announce::busy;
+
+    Messages[masterMailbox] = 1;
+    MessageSender[masterMailbox] = slot;
+    return Announce::posted;
+}
+
+int MessageTable::read (int mailbox) const
+{
+    const std::scoped_lock lock (mutex);
+    return isInside (mailbox) ? Messages[static_cast<size_t> (mailbox)] : -1;
+}
+
+int MessageTable::readSender (int mailbox) const
+{
+    const std::scoped_lock lock (mutex);
+    return isInside (mailbox) ? MessageSender[static_cast<size_t> (mailbox)] : 0;
+}
+
+bool MessageTable::post (int number, int target, int sender)
+{
+    const std::scoped_lock lock (mutex);
+
+    if (! isInside (target) || (target != masterMailbox && ! isHeldLocked (target)))
+        return false;
+
+    const auto index = static_cast<size_t> (target);
+    if (Messages[index] != 0)
+        return false;
+
+    Messages[index] = number;
+    MessageSender[index] = sender;
+    return true;
+}
+
+void MessageTable::clearIf (int mailbox, int number)
+{
+    const std::scoped_lock lock (mutex);
+    if (isInside (mailbox) && Messages[static_cast<size_t> (mailbox)] == number)
+        Messages[static_cast<size_t> (mailbox)] = 0;
+}
+
+MessageTable::Answer MessageTable::answer (int ownMailbox, int number, int target, int sender)
+{
+    const std::scoped_lock lock (mutex);
+
+    if (! isInside (ownMailbox))
+        return Answer::dropped;
+
+    if (! isHeldLocked (target))
+    {
+        Messages[static_cast<size_t> (ownMailbox)] = 0;
+        return Answer::dropped;
+    }
+
+    const auto index = static_cast<size_t> (target);
+    if (Messages[index] != 0)
+        return Answer::waiting;
+
+    Messages[static_cast<size_t> (ownMailbox)] = 0;
+    Messages[index] = number;
+    MessageSender[index] = sender;
+    return Answer::posted;
+}
+
+MessageTable::Answer MessageTable::answerWithOffer (int ownMailbox,
+                                                    int number,
+                                                    int target,
+                                                    int sender,
+                                                    const std::vector<std::string>& ips,
+                                                    const std::vector<std::string>& names)
+{
+    const std::scoped_lock lock (mutex);
+
+    if (! isInside (ownMailbox))
+        return Answer::dropped;
+
+    if (! isHeldLocked (target))
+    {
+        Messages[static_cast<size_t> (ownMailbox)] = 0;
+        return Answer::dropped;
+    }
+
+    const auto index = static_cast<size_t> (target);
+    const bool otherOfferUnread = offerPendingFor != noSlot && offerPendingFor != target && isHeldLocked (offerPendingFor);
+    if (Messages[index] != 0 || otherOfferUnread)
+        return Answer::waiting;
+
+    // Entries from 1, as the slaves read them; the list holds at most slotCount - 1 units.
+    const auto count = std::min (ips.size(), static_cast<size_t> (slotCount - 1));
+    for (size_t i = 0; i < count; ++i)
+    {
+        OfferedIPs[i + 1] = ips[i];
+        OfferedNames[i + 1] = i < names.size() ? names[i] : std::string();
+    }
+    OfferCount = static_cast<int> (count);
+    offerPendingFor = target;
+
+    Messages[static_cast<size_t> (ownMailbox)] = 0;
+    Messages[index] = number;
+    MessageSender[index] = sender;
+    return Answer::posted;
+}
+
+std::vector<std::string> MessageTable::takeOffer (int slot)
+{
+    const std::scoped_lock lock (mutex);
+
+    if (! isInside (slot))
+        return {};
+
+    Messages[static_cast<size_t> (slot)] = 0;
+    if (offerPendingFor == slot)
+        offerPendingFor = noSlot;
+
+    std::vector<std::string> offer;
+    const auto count = std::clamp (OfferCount, 0, slotCount - 1);
+    for (int i = 1; i <= count; ++i)
+        offer.push_back (OfferedIPs[static_cast<size_t> (i)]);
+    return offer;
+}
+
+void MessageTable::emptyOfferUnlessPending()
+{
+    const std::scoped_lock lock (mutex);
+
+    if (offerPendingFor != noSlot && isHeldLocked (offerPendingFor))
+        return;
+
+    for (size_t i = 1; i < static_cast<size_t> (slotCount); ++i)
+        OfferedIPs[i].clear();
+}
+
+bool MessageTable::postSelected (const std::string& address, int sender)
+{
+    const std::scoped_lock lock (mutex);
+
+    if (Messages[masterMailbox] != 0)
+        return false;
+
+    SelectedIP = address;
+    Messages[masterMailbox] = 5;
+    MessageSender[masterMailbox] = sender;
+    return true;
+}
+
+std::string MessageTable::takeSelected (int ownSlot)
+{
+    const std::scoped_lock lock (mutex);
+
+    // Message 5 is replaced by 15 in one step: nobody can post between the two.
+    Messages[masterMailbox] = 15;
+    MessageSender[masterMailbox] = ownSlot;
+
+    std::string address;
+    address.swap (SelectedIP);
+    return address;
+}
+
+void MessageTable::publishUnits (const std::vector<std::string>& ips)
+{
+    const std::scoped_lock lock (mutex);
+
+    const auto count = std::min (ips.size(), static_cast<size_t> (slotCount - 1));
+    for (size_t i = 0; i < count; ++i)
+        UnitIPs[i + 1] = ips[i];
+    UnitCount = static_cast<int> (count);
+}
+
+std::vector<std::string> MessageTable::readUnits() const
+{
+    const std::scoped_lock lock (mutex);
+
+    std::vector<std::string> units;
+    const auto count = std::clamp (UnitCount, 0, slotCount - 1);
+    for (int i = 1; i <= count; ++i)
+        units.push_back (UnitIPs[static_cast<size_t> (i)]);
+    return units;
+}
+
+bool MessageTable::isHeld (int slot) const
+{
+    const std::scoped_lock lock (mutex);
+    return isHeldLocked (slot);
+}
+
+bool MessageTable::hasLiveMaster() const
+{
+    const std::scoped_lock lock (mutex);
+    return masterHolder != noSlot && isHeldLocked (masterHolder);
+}
+
+int MessageTable::pluginCount() const
+{
+    const std::scoped_lock lock (mutex);
+    return PluginCount;
+}
+
+int MessageTable::offerCount() const
+{
+    const std::scoped_lock lock (mutex);
+    return OfferCount;
+}
+
+std::vector<std::string> MessageTable::offeredIps() const
+{
+    const std::scoped_lock lock (mutex);
+    return { OfferedIPs.begin() + 1, OfferedIPs.begin() + 1 + std::clamp (OfferCount, 0, slotCount - 1) };
+}
+
+std::string MessageTable::selectedIp() const
+{
+    const std::scoped_lock lock (mutex);
+    return SelectedIP;
+}

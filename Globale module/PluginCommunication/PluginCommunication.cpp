@@ -1,0 +1,428 @@
+#include "PluginCommunication.h"
+
+#include "Globale module/GlobalData/GlobalData.h"
+#include "Globale module/GlobalData/ProductDesignBase.h"
+#include "Globale module/GlobalData/StopAwareWait.h"
+#include "Globale module/GlobalData/Workers.h"
+#include "Globale module/Load&Safe/LoadFiles.h"
+#include "Globale module/Load&Safe/StringConversions.h"
+#include "Globale module/Load&Safe/WriteLog.h"
+#include "Globale module/TCPIP/TCP & IP.h"
+
+#include <algorithm>
+
+namespace
+{
+using namespace std::chrono_literals;
+
+constexpr auto registerPoll = 10ms;
+constexpr auto acceptPoll = 1ms;
+constexpr auto offerPoll = 5ms;
+constexpr auto reportPoll = 10ms;
+
+constexpr std::uint8_t freeUnitsOffer = 1;
+constexpr std::uint8_t allUnitsOffer = 0;
+
+/** Entries 1 .. count of a list; empty entries are left out, so nobody is ever offered a blank unit. */
+template <typename List>
+std::vector<std::string> nonEmptyEntries (const List& list, int count)
+{
+    std::vector<std::string> entries;
+    for (int i = 1; i <= std::min (count, List::size - 1); ++i)
+        if (auto text = list.get (i); ! text.empty())
+            entries.push_back (std::move (text));
+    return entries;
+}
+}
+
+PluginCommunication::PluginCommunication (GlobalData* data, TCPIP* client, SafeAndLoad* files, const ProductDesignBase* design, Workers& owner)
+    : globalData (data)
+    , productDesign (design)
+    , tcpip (client)
+    , safeAndLoad (files)
+    , workers (owner)
+    , table (MessageTable::shared())
+    , registration (table.registerInstance())
+{
+    startTimer (timerPeriodMs);
+    slot = registration.slot;
+    globalData->usedIpSlotCount = slot;
+    Register();
+}
+
+PluginCommunication::~PluginCommunication()
+{
+    stopTimer();
+    table.unregisterInstance (slot, globalData->isMaster);
+}
+
+void PluginCommunication::log (int code, const juce::String& message, int line) const
+{
+    WriteLog (code, message, __FILE__, line, productDesign->productName);
+}
+
+int PluginCommunication::Register()
+{
+    log (35, "Plugin Count ist : " + juce::String (IntToString (registration.count)), __LINE__);
+
+    if (registration.master)
+    {
+        globalData->isMaster = true;
+        log (35, "Me is master", __LINE__);
+        return 1;
+    }
+
+    globalData->isMaster = false;
+    // A slave keeps its settings in a folder of its own, named by its slot.
+    globalData->settingsFolderNumber = isInTable() ? slot : registration.count;
+    safeAndLoad->LoadFiles();
+
+    if (isInTable())
+        startJob (&PluginCommunication::delegatorSlaveRegister);
+    else
+        log (35, "No free slot in the plugin table", __LINE__);
+
+    return 1;
+}
+
+int PluginCommunication::ownMailbox() const noexcept
+{
+    return globalData->isMaster ? MessageTable::masterMailbox : slot;
+}
+
+void PluginCommunication::timerCallback()
+{
+    tick();
+}
+
+void PluginCommunication::tick()
+{
+    if (! isInTable())
+        return;
+
+    workers.reapFinished();
+
+    const auto mailbox = ownMailbox();
+    if (const auto number = table.read (mailbox); number != 0)
+        HandleMessage (number, table.readSender (mailbox));
+
+    publishOrCopyUnits();
+
+    // The ask waits while the master's mailbox is busy: it never replaces an unread message.
+    if (globalData->askMasterForDevicesRequest.isRaised() && PostSlotMessage (4, MessageTable::masterMailbox))
+        globalData->askMasterForDevicesRequest.clear();
+}
+
+void PluginCommunication::publishOrCopyUnits()
+{
+    if (globalData->isMaster)
+    {
+        std::vector<std::string> units;
+        const auto count = std::clamp (globalData->foundIpCount.load(), 0, GlobalData::listSize - 1);
+        for (int i = 1; i <= count; ++i)
+            units.push_back (globalData->foundIps.get (i));
+        table.publishUnits (units);
+        forgetUnitsOfGoneSlots();
+        return;
+    }
+
+    const auto units = table.readUnits();
+    for (size_t i = 0; i < units.size(); ++i)
+        globalData->SetFoundIp (static_cast<int> (i) + 1, units[i]);
+    globalData->foundIpCount = static_cast<int> (units.size());
+}
+
+void PluginCommunication::forgetUnitsOfGoneSlots()
+{
+    // Entry 1 is the master's own unit; a slave's entry goes with the slave.
+    for (int other = MessageTable::masterMailbox + 1; other < MessageTable::slotCount; ++other)
+        if (other != slot && ! table.isHeld (other) && ! globalData->usedIps.get (other).empty())
+            globalData->SetUsedIp (other, {});
+}
+
+int PluginCommunication::HandleMessage (int number, int sender)
+{
+    switch (number)
+    {
+        case 1:
+            AcceptRegister (sender);
+            break;
+
+        case 3:
+        case 4:
+            RequestedIp (sender);
+            break;
+
+        case 5:
+            IpSelected (sender);
+            break;
+
+        case 11:
+            table.clearIf (ownMailbox(), 11);
+            startJob (&PluginCommunication::delegatorAcceptRegister);
+            break;
+
+        case 13:
+            startReceiveJob (freeUnitsOffer);
+            break;
+
+        case 15:
+            table.clearIf (ownMailbox(), 15);
+            break;
+
+        case 23:
+            startReceiveJob (allUnitsOffer);
+            break;
+
+        default:
+            break;
+    }
+
+    return 1;
+}
+
+bool PluginCommunication::PostSlotMessage (int number, int target)
+{
+    return table.post (number, target, slot);
+}
+
+int PluginCommunication::ReadSlotMessage (int mailbox) const
+{
+    return table.read (mailbox);
+}
+
+int PluginCommunication::ReadSlotSender() const
+{
+    return table.readSender (ownMailbox());
+}
+
+void PluginCommunication::ClearOwnMessage()
+{
+    table.clearIf (ownMailbox(), table.read (ownMailbox()));
+}
+
+void PluginCommunication::AcceptRegister (int sender)
+{
+    // A slave whose mailbox is still busy is answered at a later tick: the message thread never waits.
+    if (table.answer (ownMailbox(), 11, sender, slot) == MessageTable::Answer::posted)
+        log (slot, "Accept Register", __LINE__);
+}
+
+void PluginCommunication::RequestedIp (int requester)
+{
+    // While the periodic check runs the request stays, so the offer always reflects a finished check.
+    if (! globalData->deviceCheckIdle)
+        return;
+
+    std::vector<std::string> ips;
+    std::vector<std::string> names;
+    int answer = 0;
+
+    if (globalData->freeIpCount == 0)
+    {
+        const auto count = std::clamp (globalData->devicesFoundCount.load(), 0, GlobalData::listSize - 1);
+        for (int i = 1; i <= count; ++i)
+        {
+            if (auto ip = globalData->broadcastIps.get (i); ! ip.empty())
+            {
+                ips.push_back (std::move (ip));
+                names.push_back (globalData->foundSerials.get (i));
+            }
+        }
+        answer = 23;
+    }
+    else
+    {
+        const auto found = globalData->broadcastIps.getAll();
+        for (auto& ip : nonEmptyEntries (globalData->freeIps, globalData->freeIpCount))
+        {
+            // The name that belongs to this address in the list of the last check.
+            const auto position = std::find (found.begin() + 1, found.end(), ip);
+            names.push_back (position != found.end() ? globalData->foundSerials.get (static_cast<int> (position - found.begin())) : std::string());
+            ips.push_back (std::move (ip));
+        }
+        answer = 13;
+    }
+
+    if (table.answerWithOffer (ownMailbox(), answer, requester, slot, ips, names) == MessageTable::Answer::posted)
+        log (slot, "IP's zur abgabe bereit, geht an : " + juce::String (IntToString (requester)) + " Message num : " + juce::String (IntToString (answer)), __LINE__);
+}
+
+void PluginCommunication::IpSelected (int sender)
+{
+    const auto address = table.takeSelected (slot);
+    globalData->usedIpSlotCount = sender;
+    globalData->SetUsedIp (sender, address);
+    log (slot, "IP Selected", __LINE__);
+}
+
+void PluginCommunication::startJob (void (*job) (PluginCommunication&, std::stop_token))
+{
+    workers.start ([this, job] (std::stop_token stop)
+                   { job (*this, stop); });
+}
+
+void PluginCommunication::startReceiveJob (std::uint8_t mode)
+{
+    offerMode = mode;
+    auto offer = table.takeOffer (ownMailbox());
+
+    workers.start ([this, mode, offer = std::move (offer)] (std::stop_token stop) mutable
+                   { delegatorReceiveIP (*this, stop, mode, std::move (offer)); });
+}
+
+void PluginCommunication::delegatorSlaveRegister (PluginCommunication& self, std::stop_token stop)
+{
+    WriteLog (0, "Slave Register Thread started", __FILE__, __LINE__, "Pellido");
+    self.SlaveRegister (stop);
+    WriteLog (0, "Slave Register Thread ended", __FILE__, __LINE__, "Pellido");
+}
+
+void PluginCommunication::SlaveRegister (std::stop_token stop)
+{
+    auto outcome = MessageTable::Announce::busy;
+
+    // A busy master's mailbox is waited out; only a master that has gone is replaced.
+    pollUntil (stop, globalData->pleaseExit, registerPoll, [&]
+               {
+                   outcome = table.announce (slot);
+                   return outcome != MessageTable::Announce::busy; });
+
+    if (outcome == MessageTable::Announce::tookOver)
+    {
+        globalData->isMaster = true;
+        log (35, "Me is master", __LINE__);
+    }
+}
+
+void PluginCommunication::delegatorAcceptRegister (PluginCommunication& self, std::stop_token stop)
+{
+    WriteLog (0, "Accept Register Thread started", __FILE__, __LINE__, "Pellido");
+
+    self.table.clearIf (self.slot, 11);
+    pollUntil (stop, self.globalData->pleaseExit, acceptPoll, [&]
+               { return self.PostSlotMessage (3, MessageTable::masterMailbox); });
+
+    WriteLog (0, "Accept Register Thread ended", __FILE__, __LINE__, "Pellido");
+}
+
+bool PluginCommunication::waitForChoice (std::stop_token stop, bool allOccupied, const std::vector<std::string>& units)
+{
+    for (size_t i = 0; i < units.size(); ++i)
+        globalData->SetFoundName (static_cast<int> (i) + 1, units[i]);
+    globalData->answerCount = static_cast<int> (units.size());
+
+    // Pending before the request: the editor may answer before this thread runs again.
+    globalData->devicePendingChoice = true;
+    if (allOccupied)
+        globalData->allOccupiedDialogRequest.raise();
+    else
+        globalData->chooseDeviceDialogRequest.raise();
+
+    return pollUntil (stop, globalData->pleaseExit, offerPoll, [this]
+                      { return ! globalData->devicePendingChoice.load(); });
+}
+
+void PluginCommunication::useAddress (const std::string& address)
+{
+    tcpip->SetIP (address);
+}
+
+void PluginCommunication::delegatorReceiveIP (PluginCommunication& self, std::stop_token stop, std::uint8_t mode, std::vector<std::string> offer)
+{
+    WriteLog (0, "Receive Ip Thread started", __FILE__, __LINE__, "Pellido");
+
+    auto& data = *self.globalData;
+    const auto& exiting = data.pleaseExit;
+
+    std::vector<std::string> units;
+    std::copy_if (offer.begin(), offer.end(), std::back_inserter (units), [] (const std::string& ip)
+                  { return ! ip.empty(); });
+
+    const auto takeOne = [&] (const std::string& address)
+    {
+        data.SetIP (address);
+        self.useAddress (address);
+        self.table.emptyOfferUnlessPending();
+    };
+
+    std::string taken;
+    bool stopped = false;
+
+    if (mode == freeUnitsOffer)
+    {
+        stopped = ! pollUntil (stop, exiting, offerPoll, [&]
+                               { return data.deviceFinderRunning.load(); });
+
+        if (! stopped)
+        {
+            self.safeAndLoad->LoadFiles();
+            const auto stored = data.deviceIp.get();
+
+            if (! stored.empty() && std::find (units.begin(), units.end(), stored) != units.end())
+            {
+                // The unit this slave used before is free: it stays with it.
+                taken = stored;
+                self.useAddress (stored);
+                self.log (100, "device finder done gesetzt", __LINE__);
+                data.repaintRequest.raise();
+                data.deviceInfoRequest.raise();
+                data.deviceConnected = true;
+                data.deviceFinderRunning = false;
+            }
+            else if (units.size() > 1)
+            {
+                stopped = ! self.waitForChoice (stop, false, units);
+                if (! stopped)
+                {
+                    taken = data.deviceIp.get();
+                    if (! taken.empty())
+                        self.useAddress (taken);
+                    self.table.emptyOfferUnlessPending();
+                    data.SetDeviceFinderDone();
+                }
+            }
+            else if (units.size() == 1)
+            {
+                taken = units.front();
+                takeOne (taken);
+                self.log (100, "device finder done gesetzt", __LINE__);
+                data.deviceInfoRequest.raise();
+                data.deviceConnected = true;
+                data.deviceFinderRunning = false;
+            }
+        }
+    }
+    else if (units.size() > 1)
+    {
+        stopped = ! self.waitForChoice (stop, true, units);
+        if (! stopped)
+        {
+            taken = data.deviceIp.get();
+            if (! taken.empty())
+            {
+                self.useAddress (taken);
+                self.table.emptyOfferUnlessPending();
+                self.log (100, "device finder done gesetzt", __LINE__);
+                data.deviceConnected = true;
+                data.deviceFinderRunning = false;
+                data.deviceInfoRequest.raise();
+            }
+        }
+    }
+    else if (units.size() == 1)
+    {
+        // Every unit is in use: the only one is shared.
+        taken = units.front();
+        takeOne (taken);
+        data.SetDeviceFinderDone();
+        data.deviceConnected = true;
+        data.deviceInfoRequest.raise();
+    }
+
+    if (! stopped)
+        pollUntil (stop, exiting, reportPoll, [&]
+                   { return self.table.postSelected (taken, self.slot); });
+
+    WriteLog (0, "Receive Ip Thread ended", __FILE__, __LINE__, "Pellido");
+}

@@ -1,0 +1,123 @@
+#include "Globale module/Broadcast/Broadcast.h"
+#include "Globale module/GlobalData/GlobalData.h"
+#include "Globale module/GlobalData/ProductDesign.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+constexpr platform::Ipv4Address loopback = 0x7f000001;
+
+/** A UDP port on loopback that is free right now. */
+std::uint16_t freeUdpPort()
+{
+    auto probe = platform::UdpSocket::create();
+    probe.bind (loopback, 0);
+    return probe.localPort();
+}
+
+/** Sends a datagram from the given loopback address to the port every 10 ms until it goes. */
+class Chatter
+{
+public:
+    Chatter (platform::Ipv4Address from, std::uint16_t to, std::string text)
+        : thread ([=] (std::stop_token stop)
+                  {
+              auto socket = platform::UdpSocket::create();
+              socket.bind (from, 0);
+              while (! stop.stop_requested())
+              {
+                  socket.sendTo (text, loopback, to);
+                  std::this_thread::sleep_for (10ms);
+              } })
+    {
+    }
+
+private:
+    std::jthread thread;
+};
+
+struct StateReceiver : public ::testing::Test
+{
+    StateReceiver()
+    {
+        data.devicePort = port;
+        data.deviceIp.set ("127.0.0.1");
+    }
+
+    ProductDesign design;
+    GlobalData data { &design };
+    Broadcast broadcast { "LUMORARC", &data };
+    const std::uint16_t port = freeUdpPort();
+};
+}
+
+TEST_F (StateReceiver, TakesADatagramFromTheUnitUpToItsFirstZeroByte)
+{
+    Chatter unit (loopback, port, std::string ("{\"state\":[[1, 2]]}\0tail", 24));
+
+    std::string text;
+    for (int attempt = 0; attempt < 20 && text.empty(); ++attempt)
+        text = broadcast.ReceiveFromDevice();
+
+    EXPECT_EQ (text, "{\"state\":[[1, 2]]}");
+}
+
+TEST_F (StateReceiver, IgnoresAStrangerAndGivesUpAfterItsWait)
+{
+    Chatter stranger (0x7f000002, port, "{\"state\":[[9, 9]]}");
+
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ (broadcast.ReceiveFromDevice(), "");
+        EXPECT_LT (std::chrono::steady_clock::now() - started, 200ms);
+    }
+}
+
+TEST_F (StateReceiver, ReadsAtMost2047BytesOfALongDatagram)
+{
+    Chatter unit (loopback, port, std::string (3000, 'x'));
+
+    std::string text;
+    for (int attempt = 0; attempt < 20 && text.empty(); ++attempt)
+        text = broadcast.ReceiveFromDevice();
+
+    EXPECT_EQ (text, std::string (2047, 'x'));
+}
+
+TEST_F (StateReceiver, GivesNothingWithoutAUnitAddressOrWhileThePortIsTaken)
+{
+    Chatter unit (loopback, port, "state");
+
+    data.deviceIp.set ("");
+    for (int attempt = 0; attempt < 5; ++attempt)
+        EXPECT_EQ (broadcast.ReceiveFromDevice(), "");
+
+    data.deviceIp.set ("127.0.0.1");
+    auto holder = platform::UdpSocket::create();
+    ASSERT_TRUE (holder.bind (0, port));
+    EXPECT_EQ (broadcast.ReceiveFromDevice(), "");
+
+    data.devicePort = 0;
+    EXPECT_EQ (broadcast.ReceiveFromDevice(), "");
+}
+
+TEST (BroadcastLists, ReadAndWriteOnlyEntriesInsideTheLists)
+{
+    Broadcast broadcast ("LUMORARC", nullptr);
+    broadcast.setName (3, "LUMORARC03");
+    broadcast.setIp (3, "10.201.1.2");
+    broadcast.setName (10, "outside");
+    broadcast.setIp (-1, "outside");
+
+    EXPECT_EQ (broadcast.getName (3), "LUMORARC03");
+    EXPECT_EQ (broadcast.getIp (3), "10.201.1.2");
+    EXPECT_EQ (broadcast.getName (10), "");
+    EXPECT_EQ (broadcast.getIp (-1), "");
+    EXPECT_EQ (broadcast.getCount(), 0);
+}

@@ -1,0 +1,95 @@
+#include "platform/Sockets.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace std::chrono_literals;
+
+TEST (Ipv4Text, AcceptsOnlyStrictDottedDecimal)
+{
+    const std::pair<std::string_view, std::optional<platform::Ipv4Address>> cases[] {
+        { "10.0.0.7", 0x0a000007 },
+        { "255.255.255.255", 0xffffffff },
+        { "0.0.0.0", 0 },
+        { "192.168.1.20", 0xc0a80114 },
+        { "", std::nullopt },
+        { "10.0.0", std::nullopt },
+        { "10.0.0.7.1", std::nullopt },
+        { "10.0.0.256", std::nullopt },
+        { "10.0.0.07", std::nullopt }, // leading zeros read as octal elsewhere
+        { "10.0.0.0007", std::nullopt },
+        { " 10.0.0.7", std::nullopt },
+        { "10.0.0.7 ", std::nullopt },
+        { "10.0.0.7\n", std::nullopt },
+        { "10..0.7", std::nullopt },
+        { "+10.0.0.7", std::nullopt },
+        { "10.0.0.-7", std::nullopt },
+        { "0x0a.0.0.7", std::nullopt },
+        { "167772167", std::nullopt },
+        { "10.0.0.", std::nullopt },
+    };
+
+    for (const auto& [text, expected] : cases)
+    {
+        SCOPED_TRACE (text);
+        EXPECT_EQ (platform::parseIpv4 (text), expected);
+    }
+}
+
+TEST (Ipv4Text, FormatsWithoutLeadingZerosAndReadsBack)
+{
+    for (const platform::Ipv4Address address : { 0x00000000u, 0x0a000007u, 0xc0a80114u, 0xffffffffu })
+        EXPECT_EQ (platform::parseIpv4 (platform::formatIpv4 (address)), address);
+
+    EXPECT_EQ (platform::formatIpv4 (0xc0a80114), "192.168.1.20");
+}
+
+TEST (Interfaces, ListLoopbackAsLoopback)
+{
+    bool sawLoopback = false;
+
+    for (const auto& entry : platform::ipv4Interfaces())
+        if (entry.address == 0x7f000001)
+            sawLoopback = entry.isLoopback;
+
+    EXPECT_TRUE (sawLoopback);
+}
+
+TEST (TcpSocket, AStopEndsAConnectThatWouldWait)
+{
+    // A listener whose queue is full drops further connection attempts: they wait until their limit.
+    auto listener = platform::TcpListener::listen (0x7f000001, 0, 0);
+    std::vector<platform::TcpSocket> fillers;
+
+    for (int i = 0; i < 4; ++i)
+    {
+        fillers.push_back (platform::TcpSocket::create());
+        fillers.back().connect (0x7f000001, listener.localPort(), 100ms, {});
+    }
+
+    auto socket = platform::TcpSocket::create();
+    const auto started = std::chrono::steady_clock::now();
+    int asked = 0;
+    const auto result = socket.connect (0x7f000001, listener.localPort(), 5s, [&asked]
+                                        { return ++asked > 3; });
+
+    EXPECT_EQ (result, platform::IoResult::stopped);
+    EXPECT_LT (std::chrono::steady_clock::now() - started, 1s);
+}
+
+TEST (TcpSocket, SendingToAClosedPeerFailsWithoutASignal)
+{
+    auto listener = platform::TcpListener::listen (0x7f000001, 0, 4);
+    auto client = platform::TcpSocket::create();
+    ASSERT_EQ (client.connect (0x7f000001, listener.localPort(), 1s, {}), platform::IoResult::done);
+    listener.accept (1s, {}).close();
+    listener.close();
+
+    const std::string block (65536, 'x');
+    auto result = platform::IoResult::done;
+    for (int i = 0; i < 50 && result == platform::IoResult::done; ++i)
+        result = client.sendAll (block, 1s, {});
+
+    EXPECT_EQ (result, platform::IoResult::failed);
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/Sockets.h"
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace lumora::test
+{
+/** A TCP server on 127.0.0.1 and a free port that serves one scripted reply per connection:
+    it reads the request up to its blank line, sends each segment (pausing between them so that
+    they arrive apart) and closes. Records every request it read. */
+class ScriptedServer
+{
+public:
+    explicit ScriptedServer (std::vector<std::string> segments,
+                             std::chrono::milliseconds pause = std::chrono::milliseconds (100))
+        : replySegments (std::move (segments)), pauseBetween (pause), listener (platform::TcpListener::listen (0x7f000001, 0, 8)), thread ([this] (std::stop_token stop)
+                                                                                                                                           { serve (stop); })
+    {
+    }
+
+    std::uint16_t port() const { return listener.localPort(); }
+
+    std::vector<std::string> requests() const
+    {
+        const std::scoped_lock lock (mutex);
+        return received;
+    }
+
+private:
+    void serve (const std::stop_token& stop)
+    {
+        const platform::ShouldStop shouldStop = [&stop]
+        { return stop.stop_requested(); };
+
+        while (! stop.stop_requested())
+        {
+            auto connection = listener.accept (std::chrono::milliseconds (50), shouldStop);
+            if (! connection.isOpen())
+                continue;
+
+            connection.setNoDelay();
+            std::string request;
+            char buffer[1024];
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+
+            while (request.find ("\r\n\r\n") == std::string::npos)
+            {
+                const auto got = connection.receive (buffer, sizeof (buffer), deadline, shouldStop);
+                if (got.result != platform::IoResult::done)
+                    break;
+                request.append (buffer, got.size);
+            }
+
+            {
+                const std::scoped_lock lock (mutex);
+                received.push_back (request);
+            }
+
+            for (size_t i = 0; i < replySegments.size(); ++i)
+            {
+                if (i > 0)
+                    std::this_thread::sleep_for (pauseBetween);
+                connection.sendAll (replySegments[i], std::chrono::seconds (2), shouldStop);
+            }
+        }
+    }
+
+    const std::vector<std::string> replySegments;
+    const std::chrono::milliseconds pauseBetween;
+    mutable std::mutex mutex;
+    std::vector<std::string> received;
+    platform::TcpListener listener;
+    std::jthread thread; // last: stops and joins before the rest goes
+};
+}
