@@ -1,10 +1,17 @@
 #include "PluginProcessor.h"
 
+#include "DeviceUnitLink.h"
 #include "KnobMap.h"
 #include "KnobRequest.h"
 #include "PresetFile.h"
 
+#include "Globale module/Broadcast/Broadcast.h"
+#include "Globale module/DeviceFinder/DeviceFinder.h"
 #include "Globale module/Load&Safe/WriteLog.h"
+#include "Globale module/MasterDeviceChecker/MasterDeviceChecker.h"
+#include "Globale module/PluginCommunication/PluginCommunication.h"
+#include "Globale module/TCPIP/TCP & IP.h"
+#include "Globale module/TCPIP/UnitReplies.h"
 #include "platform/Folders.h"
 
 #include <cmath>
@@ -73,11 +80,13 @@ LumoraRCProcessor::LumoraRCProcessor()
     productDesign = std::make_unique<ProductDesign>();
     globalData = std::make_unique<GlobalData> (productDesign.get());
     safeAndLoad = std::make_unique<SafeAndLoad> (globalData.get(), productDesign.get());
-    unitLink = std::make_unique<NoUnitLink>();
+    tcpip = std::make_unique<TCPIP> (safeAndLoad.get(), globalData.get(), productDesign.get());
 
-    // Until the instance table decides otherwise, an instance is the master of its process and
-    // keeps its settings in folder "1".
-    globalData->isMaster = true;
+    // Registers the instance: the first of the process becomes the master, every further one a
+    // slave that gets its unit from the master. The settings folder depends on the outcome.
+    pluginCommunication = std::make_unique<PluginCommunication> (globalData.get(), tcpip.get(), safeAndLoad.get(), productDesign.get(), workers);
+    broadcast = std::make_unique<Broadcast> (productDesign->productNameCaps, globalData.get());
+    unitLink = std::make_unique<DeviceUnitLink> (*tcpip, *broadcast);
 
     safeAndLoad->LoadPellidoGuiSettings();
 
@@ -106,6 +115,9 @@ LumoraRCProcessor::~LumoraRCProcessor()
 
     globalData->SetPleaseExit();
     workers.stop();
+
+    // Its timer must not start another check while the rest goes.
+    masterDeviceChecker.reset();
 
     // Workers of the device link that are not ours end on the exit flag; give them a bounded time.
     waitUntil ([this]
@@ -545,7 +557,11 @@ void LumoraRCProcessor::refreshDeviceInfo()
         return;
 
     unitLink->setAddress (globalData->deviceIp.get());
-    globalData->SetSerial (GetSerialFromDevice());
+
+    // A failed read keeps the serial number known so far rather than storing "Error".
+    if (const auto serial = GetSerialFromDevice(); serial != "Error")
+        globalData->SetSerial (serial);
+
     globalData->devicePort = GetDevicePort();
     deviceReady = false;
 }
@@ -553,7 +569,7 @@ void LumoraRCProcessor::refreshDeviceInfo()
 void LumoraRCProcessor::startDeviceSearch()
 {
     finderStarted = true;
-    // The device search joins here.
+    ::startDeviceSearch (workers, productDesign.get(), tcpip.get(), broadcast.get(), globalData.get());
 }
 
 void LumoraRCProcessor::startDeviceChecker()
@@ -562,7 +578,8 @@ void LumoraRCProcessor::startDeviceChecker()
         return;
 
     globalData->deviceCheckerStarted = true;
-    // The master's periodic re-discovery joins here.
+    masterDeviceChecker = std::make_unique<MasterDeviceChecker> (globalData.get(), tcpip.get(), broadcast.get(), workers);
+    masterDeviceChecker->StartCheck();
 }
 
 void LumoraRCProcessor::startReceiveThread()
@@ -988,12 +1005,34 @@ void LumoraRCProcessor::resendKnobValues()
 
 int LumoraRCProcessor::GetDevicePort()
 {
-    return 0;
+    const auto reply = requestPage ("/info", false);
+
+    // A failed request gives no port: never one read from an older reply of another request.
+    if (! reply.has_value() || reply->size() < 5 || UnitReplies::isErrorPage (*reply))
+    {
+        WriteLog (101, "Error in GetDevicePort, no usable reply", __FILE__, __LINE__, productDesign->productName);
+        return 0;
+    }
+
+    const auto port = UnitReplies::readInfoPort (*reply);
+    if (! port.keyFound)
+        WriteLog (99999, "ACHTUNG PORT NICHT GEFUNDEN", __FILE__, __LINE__, "Pellido");
+
+    return port.port;
 }
 
 std::string LumoraRCProcessor::GetSerialFromDevice()
 {
-    return "Error";
+    const auto reply = requestPage ("/dinfo", true);
+
+    if (! reply.has_value() || reply->size() < UnitReplies::completeDinfoSize || UnitReplies::isErrorPage (*reply))
+    {
+        WriteLog (101, "Error in GetSerialFromDevice, no usable reply", __FILE__, __LINE__, productDesign->productName);
+        return "Error";
+    }
+
+    const auto serial = UnitReplies::readSerialNumber (*reply);
+    return serial.has_value() ? std::string (*serial) : std::string ("Error");
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

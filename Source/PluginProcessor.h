@@ -13,6 +13,11 @@
 #include "Globale module/GlobalData/Workers.h"
 #include "Globale module/Load&Safe/LoadFiles.h"
 
+class Broadcast;
+class MasterDeviceChecker;
+class PluginCommunication;
+class TCPIP;
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -160,6 +165,10 @@ public:
     GlobalData* getGlobalData() const noexcept { return globalData.get(); }
     const ProductDesign* getProductDesign() const noexcept { return productDesign.get(); }
     SafeAndLoad* getSafeAndLoad() const noexcept { return safeAndLoad.get(); }
+    TCPIP* getTcpip() const noexcept { return tcpip.get(); }
+    Broadcast* getBroadcast() const noexcept { return broadcast.get(); }
+    PluginCommunication* getPluginCommunication() const noexcept { return pluginCommunication.get(); }
+    MasterDeviceChecker* getMasterDeviceChecker() const noexcept { return masterDeviceChecker.get(); }
     Knob* getKnob (int index) const noexcept;
     bool areKnobsCreated() const noexcept { return knobsCreated; }
 
@@ -197,12 +206,16 @@ private:
     std::unique_ptr<ProductDesign> productDesign;
     std::unique_ptr<GlobalData> globalData;
     std::unique_ptr<SafeAndLoad> safeAndLoad;
+    std::unique_ptr<TCPIP> tcpip;
+    std::unique_ptr<PluginCommunication> pluginCommunication;
+    std::unique_ptr<Broadcast> broadcast;
     std::unique_ptr<UnitLink> unitLink;
     std::unique_ptr<MyImageButton> bypassButton;
     std::unique_ptr<MyImageButton> hz120Button;
     std::unique_ptr<MyImageButton> hz60Button;
     std::unique_ptr<MyImageButton> eqCompButton;
     std::unique_ptr<MyImageButton> deactivateButton;
+    std::unique_ptr<MasterDeviceChecker> masterDeviceChecker;
     std::atomic<bool> editorOpen { false };
     std::atomic<int> emptyReceiveCount { 0 };
     std::vector<std::unique_ptr<Knob>> knobs;

@@ -71,7 +71,8 @@ struct ConnectedProcessor : public ::testing::Test
             data().lastKnobRequestTime = juce::Time::currentTimeMillis();
 
         processor->tick();
-        ASSERT_TRUE (eventually ([this] { return ! processor->isSyncThreadRunning() && ! processor->isSenderRunning(); }));
+        ASSERT_TRUE (eventually ([this]
+                                 { return ! processor->isSyncThreadRunning() && ! processor->isSenderRunning(); }));
     }
 
     /** First contact and the echoes of the unit's values that follow it. */

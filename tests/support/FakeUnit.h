@@ -68,7 +68,8 @@ public:
         if (shared->holdRequests)
         {
             std::condition_variable_any wake;
-            wake.wait (lock, stop, [] { return false; });
+            wake.wait (lock, stop, []
+                       { return false; });
             return std::nullopt;
         }
 
@@ -134,7 +135,8 @@ struct FakeUnitControl
                     found.push_back (page);
             return found;
         };
-        shared->changed.wait_for (lock, std::chrono::seconds (1), [&] { return matching().size() >= count; });
+        shared->changed.wait_for (lock, std::chrono::seconds (1), [&]
+                                  { return matching().size() >= count; });
         return matching();
     }
 
