@@ -1,7 +1,10 @@
 #include "platform/NetworkNamespace.h"
 
+#include <fcntl.h>
 #include <net/if.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform
 {
@@ -32,5 +35,19 @@ bool inNamedNetworkNamespace (const std::string& namespaceName)
         return false;
 
     return own.st_ino == named.st_ino && own.st_dev == named.st_dev;
+}
+
+bool enterNetworkNamespace (const std::string& namespaceName)
+{
+    if (namespaceName.empty() || namespaceName.find ('/') != std::string::npos)
+        return false;
+
+    const auto handle = ::open (("/run/netns/" + namespaceName).c_str(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+
+    const auto entered = ::setns (handle, CLONE_NEWNET) == 0;
+    ::close (handle);
+    return entered;
 }
 }
