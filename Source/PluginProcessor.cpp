@@ -284,6 +284,10 @@ void LumoraRCProcessor::applyRestoreSteps (const std::vector<RestoreStep>& steps
                     setParameterNotifyingHost (step.index, step.value);
                     endParameterChangeGesture (step.index);
                     knobs[static_cast<size_t> (step.index)]->setValue (step.value, juce::sendNotificationAsync);
+
+                    // Host automation not yet taken over is older than this value: it must not
+                    // move the knob back after the restore.
+                    globalData->parameterChanged[static_cast<size_t> (step.index)].clear();
                 }
                 break;
         }
@@ -956,6 +960,9 @@ void LumoraRCProcessor::pullDeviceState()
             knobs[slot]->setValue (*value, juce::sendNotificationAsync);
             globalData->parameterValues[slot] = *value;
             globalData->parameterChanged[slot].raise();
+
+            // The host shows the unit's values from the first contact on, not from their next change.
+            setParameterNotifyingHost (k, *value);
         }
         previousRows[control][StateMessage::value] = rows[control][StateMessage::value];
     }

@@ -83,6 +83,13 @@ struct ConnectedProcessor : public ::testing::Test
         for (int i = 0; i < 3; ++i)
             tickAndSettle();
         unit.clearPages();
+        clearHeard();
+    }
+
+    void clearHeard()
+    {
+        const std::scoped_lock lock (ears.mutex);
+        ears.heard.clear();
     }
 
     std::string lastKnobRequest (size_t expectedCount = 1) const
@@ -120,6 +127,11 @@ TEST_F (ConnectedProcessor, TakesOverTheUnitsValuesOnFirstContactAndEchoesThemBa
     EXPECT_EQ (data().hz60, 1);
     EXPECT_EQ (processor->getHz60Button()->GetState(), 1);
     EXPECT_EQ (processor->getHz120Button()->GetState(), 0);
+
+    // The host shows the unit's values at once.
+    const auto heard = ears.changes();
+    EXPECT_NE (std::find (heard.begin(), heard.end(), std::pair<int, float> (0, 0.5f)), heard.end());
+    EXPECT_NE (std::find (heard.begin(), heard.end(), std::pair<int, float> (8, 0.5f)), heard.end());
 
     // The next pass sends the unit its own values once: knobs in index order, then the switches.
     tickAndSettle();
@@ -211,9 +223,6 @@ TEST_F (ConnectedProcessor, SkipsUnitRowsWithoutAUsableRange)
     processor->getKnob (1)->setValue (0.3);
 
     connect();
-    ears.mutex.lock();
-    ears.heard.clear();
-    ears.mutex.unlock();
 
     tickAndSettle();
     tickAndSettle();
@@ -260,6 +269,23 @@ TEST_F (ConnectedProcessor, UploadsARestoredStateBeforeAnythingElse)
     tickAndSettle();
     EXPECT_FALSE (processor->isStatePending());
     EXPECT_EQ (unit.knobRequests().front(), "/knob?1/50/3/0/5/0/7/0/9/25/2/0/4/0/6/0/8/0/0/0/10/1/11/0/12/0");
+}
+
+TEST_F (ConnectedProcessor, KeepsARestoredValueAgainstOlderHostAutomation)
+{
+    connect();
+
+    processor->setParameter (0, 0.9f); // not yet taken over when the state arrives
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*juce::XmlDocument::parse ("<Root><Knob0>0.1</Knob0></Root>"), block);
+    processor->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+
+    for (int i = 0; i < 3; ++i)
+        tickAndSettle();
+
+    EXPECT_FLOAT_EQ (knob (0), 0.1f);
+    for (const auto& request : unit.knobRequests())
+        EXPECT_NE (request.rfind ("/knob?1/90", 0), 0u) << request;
 }
 
 TEST_F (ConnectedProcessor, ResendsTheFirstSixKnobsAfterDeactivateAndDoesNothingElseThatTick)
