@@ -124,13 +124,19 @@ int runBench (int samples)
     // Idle without a unit: the instance's search finds nobody and ends; then only the tick runs.
     {
         std::unique_ptr<LumoraRCProcessor> processor;
-        juce::MessageManager::callAsync ([&] { processor = std::make_unique<LumoraRCProcessor>(); });
-        waitFor ([&] { return processor != nullptr && processor->getGlobalData()->searchBusy == 0; }, 30s);
+        juce::MessageManager::callAsync ([&]
+                                         { processor = std::make_unique<LumoraRCProcessor>(); });
+        waitFor ([&]
+                 { return processor != nullptr && processor->getGlobalData()->searchBusy == 0; },
+                 30s);
         std::this_thread::sleep_for (500ms);
         std::printf ("%-44s %7.3f %% of a core\n", "CPU, idle instance, no unit, editor closed", cpuPercentOver (5s));
         std::printf ("%-44s %7ld kB (process before: %ld kB)\n", "resident memory with one instance", residentKilobytes(), rssBefore);
-        juce::MessageManager::callAsync ([&] { processor.reset(); });
-        waitFor ([&] { return processor == nullptr; }, 10s);
+        juce::MessageManager::callAsync ([&]
+                                         { processor.reset(); });
+        waitFor ([&]
+                 { return processor == nullptr; },
+                 10s);
     }
 
     lumora::sim::UnitConfig config;
@@ -153,15 +159,18 @@ int runBench (int samples)
     juce::MessageManager::callAsync ([&]
                                      {
                                          processor = std::make_unique<LumoraRCProcessor>();
-                                         processor->addListener (&ear);
-                                     });
+                                         processor->addListener (&ear); });
 
-    if (! waitFor ([&] { return processor != nullptr && processor->isDeviceReady(); }, 30s))
+    if (! waitFor ([&]
+                   { return processor != nullptr && processor->isDeviceReady(); },
+                   30s))
     {
         std::cerr << "lumora-bench: the instance did not find the unit" << std::endl;
         return 1;
     }
     std::this_thread::sleep_for (1500ms); // the echo of the unit's own values
+
+    juce::Random random (7);
 
     // Host parameter change to the request at the unit. Values on the knob's grid, far enough
     // apart that the request pacing never holds one back.
@@ -173,9 +182,12 @@ int runBench (int samples)
             const auto value = static_cast<float> (5 + (i * 37) % 90) / 100.0f;
             const auto start = Clock::now();
             processor->setParameter (4, value);
-            if (waitFor ([&] { return unit.knobRequests().size() > before; }, 2s))
+            if (waitFor ([&]
+                         { return unit.knobRequests().size() > before; },
+                         2s))
                 latencies.push_back (millisecondsBetween (start, Clock::now()));
-            std::this_thread::sleep_for (150ms);
+            // A random gap, so the changes fall anywhere in the instance's tick.
+            std::this_thread::sleep_for (150ms + std::chrono::milliseconds (random.nextInt (40)));
         }
         printLatency ("host parameter change to \"/knob?\" at unit", latencies, samples);
     }
@@ -189,9 +201,11 @@ int runBench (int samples)
             ear.heardAt = 0;
             const auto start = Clock::now();
             unit.turn (controlOf[2], 10 + (i * 37) % 100);
-            if (waitFor ([&] { return ear.heardAt != 0; }, 2s))
+            if (waitFor ([&]
+                         { return ear.heardAt != 0; },
+                         2s))
                 latencies.push_back (millisecondsBetween (start, Clock::time_point (Clock::duration (ear.heardAt.load()))));
-            std::this_thread::sleep_for (350ms); // until the unit stops marking the knob
+            std::this_thread::sleep_for (350ms + std::chrono::milliseconds (random.nextInt (40))); // until the unit stops marking the knob
         }
         printLatency ("unit change to the host hearing of it", latencies, samples);
     }
@@ -202,9 +216,10 @@ int runBench (int samples)
     juce::MessageManager::callAsync ([&]
                                      {
                                          processor->removeListener (&ear);
-                                         processor.reset();
-                                     });
-    waitFor ([&] { return processor == nullptr; }, 10s);
+                                         processor.reset(); });
+    waitFor ([&]
+             { return processor == nullptr; },
+             10s);
 
     // The simulated unit's own share, sending its state as before.
     unit.setStateTarget (std::string ("10.201.1.1"));
@@ -235,8 +250,7 @@ int main (int argc, char** argv)
     std::thread bench ([&]
                        {
                            result = runBench (samples);
-                           juce::MessageManager::getInstance()->stopDispatchLoop();
-                       });
+                           juce::MessageManager::getInstance()->stopDispatchLoop(); });
 
     juce::MessageManager::getInstance()->runDispatchLoop();
     bench.join();

@@ -101,7 +101,8 @@ void checkWithSimulatedUnit (juce::AudioPluginFormat& format, const juce::String
     plugin->prepareToPlay (sampleRate, blockSize);
 
     const auto& parameters = plugin->getParameters();
-    const auto hostValue = [&] (int knob) { return parameters[knob]->getValue(); };
+    const auto hostValue = [&] (int knob)
+    { return parameters[knob]->getValue(); };
 
     // First contact: found by discovery, proven by "/dinfo", and the unit's values taken over.
     const auto start = std::chrono::steady_clock::now();
@@ -110,14 +111,14 @@ void checkWithSimulatedUnit (juce::AudioPluginFormat& format, const juce::String
                                         for (int knob = 0; knob < 9; ++knob)
                                             if (! near (hostValue (knob), static_cast<float> (10 * (knob + 1)) / 127.0f, 0.006f))
                                                 return false;
-                                        return true;
-                                    });
+                                        return true; });
     const auto contactMs = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
     report.expect (tookOver, "the host shows the unit's nine knob values after first contact (" + juce::String (contactMs) + " ms)");
     report.expect (unit.discoveryRequests() > 0, "the plug-in found the unit by discovery");
 
     // Let the echo of the unit's own values pass before counting requests.
-    runUntil (*plugin, 1500ms, [] { return false; });
+    runUntil (*plugin, 1500ms, []
+              { return false; });
 
     // Host automation: one request with the knob's control number and the value in the unit's range.
     {
@@ -126,8 +127,7 @@ void checkWithSimulatedUnit (juce::AudioPluginFormat& format, const juce::String
         const bool sent = runUntil (*plugin, 3s, [&]
                                     {
                                         const auto requests = unit.knobRequests();
-                                        return requests.size() > before && std::find (requests.begin() + static_cast<long> (before), requests.end(), "/knob?9/63.5") != requests.end();
-                                    });
+                                        return requests.size() > before && std::find (requests.begin() + static_cast<long> (before), requests.end(), "/knob?9/63.5") != requests.end(); });
         report.expect (sent, "host automation of \"Output\" reaches the unit as /knob?9/63.5");
         report.expect (unit.getRow (9).value == 63, "the unit's control 9 stands at 63 (" + juce::String (unit.getRow (9).value) + ")");
     }
@@ -137,8 +137,10 @@ void checkWithSimulatedUnit (juce::AudioPluginFormat& format, const juce::String
         ParameterEar ear;
         parameters[2]->addListener (&ear);
         unit.turn (controlOf[2], 100);
-        const bool moved = runUntil (*plugin, 3s, [&] { return near (hostValue (2), 100.0f / 127.0f, 0.006f); });
-        runUntil (*plugin, 200ms, [] { return false; });
+        const bool moved = runUntil (*plugin, 3s, [&]
+                                     { return near (hostValue (2), 100.0f / 127.0f, 0.006f); });
+        runUntil (*plugin, 200ms, []
+                  { return false; });
         parameters[2]->removeListener (&ear);
         report.expect (moved, "a knob turned on the unit moves \"High Freq\" in the host (" + juce::String (hostValue (2)) + ")");
         report.expect (ear.heard > 0, "the host was told of the change");
@@ -147,10 +149,12 @@ void checkWithSimulatedUnit (juce::AudioPluginFormat& format, const juce::String
     // A unit that stays silent for a while but still answers keeps its connection.
     {
         unit.setSilent (true);
-        runUntil (*plugin, 2s, [] { return false; });
+        runUntil (*plugin, 2s, []
+                  { return false; });
         unit.setSilent (false);
         unit.turn (controlOf[1], 90);
-        const bool back = runUntil (*plugin, 3s, [&] { return near (hostValue (1), 90.0f / 127.0f, 0.006f); });
+        const bool back = runUntil (*plugin, 3s, [&]
+                                    { return near (hostValue (1), 90.0f / 127.0f, 0.006f); });
         report.expect (back, "after a silent spell the unit's changes reach the host again");
     }
 
@@ -161,8 +165,10 @@ void checkWithSimulatedUnit (juce::AudioPluginFormat& format, const juce::String
         const auto savedKnob0 = hostValue (0);
 
         unit.turn (controlOf[0], 120);
-        runUntil (*plugin, 3s, [&] { return near (hostValue (0), 120.0f / 127.0f, 0.006f); });
-        runUntil (*plugin, 500ms, [] { return false; });
+        runUntil (*plugin, 3s, [&]
+                  { return near (hostValue (0), 120.0f / 127.0f, 0.006f); });
+        runUntil (*plugin, 500ms, []
+                  { return false; });
 
         const auto before = unit.knobRequests().size();
         plugin->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
@@ -172,12 +178,12 @@ void checkWithSimulatedUnit (juce::AudioPluginFormat& format, const juce::String
                                             for (auto i = before; i < requests.size(); ++i)
                                                 if (countPairs (requests[i]) == 13)
                                                     return true;
-                                            return false;
-                                        });
+                                            return false; });
         report.expect (uploaded, "a restored state goes to the unit as one request of 13 pairs");
         report.expect (std::abs (unit.getRow (1).value - static_cast<int> (savedKnob0 * 127.0f)) <= 1,
                        "the unit's control 1 is back at the saved value (" + juce::String (unit.getRow (1).value) + ")");
-        runUntil (*plugin, 500ms, [] { return false; });
+        runUntil (*plugin, 500ms, []
+                  { return false; });
         report.expect (near (hostValue (0), savedKnob0, 0.006f), "the host shows the restored value");
         report.expect (std::abs (unit.getRow (1).value - static_cast<int> (savedKnob0 * 127.0f)) <= 1,
                        "and the unit keeps it (" + juce::String (unit.getRow (1).value) + ")");
@@ -187,12 +193,14 @@ void checkWithSimulatedUnit (juce::AudioPluginFormat& format, const juce::String
     {
         unit.setSilent (true);
         unit.setHttpBehaviour (sim::HttpBehaviour::refuse);
-        runUntil (*plugin, 3s, [] { return false; });
+        runUntil (*plugin, 3s, []
+                  { return false; });
         unit.setHttpBehaviour (sim::HttpBehaviour::normal);
         unit.setSilent (false);
         const auto before = hostValue (3);
         unit.turn (controlOf[3], 5);
-        const bool moved = runUntil (*plugin, 1500ms, [&] { return ! near (hostValue (3), before, 0.001f); });
+        const bool moved = runUntil (*plugin, 1500ms, [&]
+                                     { return ! near (hostValue (3), before, 0.001f); });
         report.expect (! moved, "a lost unit is left alone until it is found again");
     }
 

@@ -179,13 +179,15 @@ void UnitSimulator::serveHttp (std::stop_token stop)
             std::unique_lock lock (mutex);
             const auto accepting = sockets->listener.isOpen() && httpBehaviour != HttpBehaviour::ignoreConnections;
 
+            // A short look only: the lock also guards what tests read, and holding it through a
+            // long wait would keep them from seeing a request for many milliseconds.
             if (accepting)
-                connection = sockets->listener.accept (20ms, shouldStop);
+                connection = sockets->listener.accept (1ms, shouldStop);
 
             lock.unlock();
 
-            if (! accepting)
-                std::this_thread::sleep_for (20ms);
+            if (! connection.isOpen())
+                std::this_thread::sleep_for (accepting ? 1ms : 20ms);
         }
 
         if (connection.isOpen())
