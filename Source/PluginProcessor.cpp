@@ -119,7 +119,8 @@ LumoraRCProcessor::~LumoraRCProcessor()
     // Its timer must not start another check while the rest goes.
     masterDeviceChecker.reset();
 
-    // Workers of the device link that are not ours end on the exit flag; give them a bounded time.
+    // Every worker has ended, so these flags are normally clear already; one left raised by a
+    // failure must not hang the host, so each wait has its bound.
     waitUntil ([this]
                { return ! globalData->broadcastRunning; },
                "discovery");
@@ -572,8 +573,8 @@ void LumoraRCProcessor::refreshDeviceInfo()
 
 void LumoraRCProcessor::startDeviceSearch()
 {
-    finderStarted = true;
-    ::startDeviceSearch (workers, productDesign.get(), tcpip.get(), broadcast.get(), globalData.get());
+    // Only a search that really started counts: otherwise a later tick tries again.
+    finderStarted = ::startDeviceSearch (workers, productDesign.get(), tcpip.get(), broadcast.get(), globalData.get());
 }
 
 void LumoraRCProcessor::startDeviceChecker()
