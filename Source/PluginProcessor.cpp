@@ -14,6 +14,8 @@
 #include "Globale module/TCPIP/UnitReplies.h"
 #include "platform/Folders.h"
 
+#include <BinaryData.h>
+
 #include <cmath>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
@@ -90,7 +92,11 @@ LumoraRCProcessor::LumoraRCProcessor()
 
     safeAndLoad->LoadPellidoGuiSettings();
 
-    const juce::Image lampUnlit, lampLit, leverDown, leverUp;
+    // The switch pictures are shared by every instance of the process through the image cache.
+    const auto lampUnlit = juce::ImageCache::getFromMemory (BinaryData::lampUnlit_png, BinaryData::lampUnlit_pngSize);
+    const auto lampLit = juce::ImageCache::getFromMemory (BinaryData::lampLit_png, BinaryData::lampLit_pngSize);
+    const auto leverDown = juce::ImageCache::getFromMemory (BinaryData::leverDown_png, BinaryData::leverDown_pngSize);
+    const auto leverUp = juce::ImageCache::getFromMemory (BinaryData::leverUp_png, BinaryData::leverUp_pngSize);
     bypassButton = std::make_unique<MyImageButton> (lampUnlit, lampLit, globalData.get(), MyImageButton::bypassId);
     hz60Button = std::make_unique<MyImageButton> (lampUnlit, lampLit, globalData.get(), MyImageButton::hz60Id);
     hz120Button = std::make_unique<MyImageButton> (lampUnlit, lampLit, globalData.get(), MyImageButton::hz120Id);
@@ -574,12 +580,12 @@ void LumoraRCProcessor::refreshDeviceInfo()
 void LumoraRCProcessor::startDeviceSearch()
 {
     // Only a search that really started counts: otherwise a later tick tries again.
-    finderStarted = ::startDeviceSearch (workers, productDesign.get(), tcpip.get(), broadcast.get(), globalData.get());
+    finderStarted = DeviceFinder::StartSearch (workers, productDesign.get(), tcpip.get(), broadcast.get(), globalData.get());
 }
 
 void LumoraRCProcessor::startDeviceChecker()
 {
-    if (! globalData->isMaster || globalData->deviceCheckerStarted)
+    if (! globalData->isMaster || globalData->deviceCheckerStarted || masterDeviceChecker != nullptr)
         return;
 
     globalData->deviceCheckerStarted = true;

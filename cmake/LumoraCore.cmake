@@ -34,10 +34,15 @@ set_target_properties(lumora_juce PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
 
+# lumora_resources: the embedded pictures, drawn at build time by tools/artwork. Linked whole, so
+# every deliverable carries all of them, also those that no code of a given build refers to.
+add_subdirectory(tools/artwork)
+add_subdirectory(resources)
+
 add_library(lumora_core STATIC)
 
 target_link_libraries(lumora_core
-    PUBLIC lumora_juce
+    PUBLIC lumora_juce "$<LINK_LIBRARY:WHOLE_ARCHIVE,lumora_resources>"
     PRIVATE lumora_warnings)
 
 target_include_directories(lumora_core

@@ -9,6 +9,7 @@ packages=(
     clang clang-format libclang-rt-14-dev
     iproute2 procps
     xvfb xauth
+    fonts-dejavu-core
 )
 
 missing=()

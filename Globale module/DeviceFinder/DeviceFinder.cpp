@@ -321,7 +321,7 @@ std::string DeviceFinder::GetDName (std::string reply)
     return name;
 }
 
-bool startDeviceSearch (Workers& workers, const ProductDesignBase* productDesign, TCPIP* tcpip, Broadcast* broadcast, GlobalData* globalData)
+bool DeviceFinder::StartSearch (Workers& workers, const ProductDesignBase* productDesign, TCPIP* tcpip, Broadcast* broadcast, GlobalData* globalData)
 {
     // Busy before the thread exists, so a destructor that comes first waits for it.
     globalData->searchBusy = 1;

@@ -54,6 +54,10 @@ public:
     /** The unit's name in a "/dinfo" reply, or "Exit" while the instance is shutting down. */
     std::string GetDName (std::string reply);
 
+    /** Starts one search on the instance's workers: the search-busy flag is raised before the
+        thread starts and cleared when it ends. False when the workers are stopping. */
+    static bool StartSearch (Workers& workers, const ProductDesignBase* productDesign, TCPIP* tcpip, Broadcast* broadcast, GlobalData* globalData);
+
 private:
     std::optional<std::string> readSerial();
     void storeSerialAndPort();
@@ -68,7 +72,3 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (DeviceFinder)
 };
-
-/** Starts one device search on the instance's workers: the search-busy flag is raised before the
-    thread starts and cleared when it ends. False when the workers are stopping. */
-bool startDeviceSearch (Workers& workers, const ProductDesignBase* productDesign, TCPIP* tcpip, Broadcast* broadcast, GlobalData* globalData);

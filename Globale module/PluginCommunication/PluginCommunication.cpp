@@ -53,7 +53,7 @@ PluginCommunication::PluginCommunication (GlobalData* data, TCPIP* client, SafeA
 PluginCommunication::~PluginCommunication()
 {
     stopTimer();
-    table.unregisterInstance (slot, globalData->isMaster);
+    table.unregisterInstance (slot, holdsMasterRole);
 }
 
 void PluginCommunication::log (int code, const juce::String& message, int line) const
@@ -67,6 +67,7 @@ int PluginCommunication::Register()
 
     if (registration.master)
     {
+        holdsMasterRole = true;
         globalData->isMaster = true;
         log (35, "Me is master", __LINE__);
         return 1;
@@ -290,6 +291,7 @@ void PluginCommunication::SlaveRegister (std::stop_token stop)
 
     if (outcome == MessageTable::Announce::tookOver)
     {
+        holdsMasterRole = true;
         globalData->isMaster = true;
         log (35, "Me is master", __LINE__);
     }

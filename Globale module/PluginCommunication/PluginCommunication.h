@@ -101,6 +101,7 @@ private:
     Workers& workers;
     MessageTable& table;
     MessageTable::Registration registration;
+    std::atomic<bool> holdsMasterRole { false }; // read by the destructor, which may outlive GlobalData
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginCommunication)
 };

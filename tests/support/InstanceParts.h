@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Globale module/Broadcast/Broadcast.h"
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
 #include "Globale module/GlobalData/Workers.h"
@@ -16,7 +17,7 @@
 namespace lumora::test
 {
 /** What one plug-in instance consists of for the device link, without a processor or a host:
-    the record, its files, the HTTP client, the worker threads and the instance's place in the table.
+    the record, its files, the HTTP client, the discovery, the worker threads and the instance's place in the table.
     It ends as the processor does: exit flag, then the workers, then the objects they used. */
 struct InstanceParts
 {
@@ -24,6 +25,7 @@ struct InstanceParts
     GlobalData data { &design };
     SafeAndLoad files { &data, &design };
     TCPIP tcpip { &files, &data, &design };
+    Broadcast broadcast { design.productNameCaps, &data };
     Workers workers;
     std::unique_ptr<PluginCommunication> communication;
 

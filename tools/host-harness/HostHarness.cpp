@@ -39,6 +39,73 @@ int runChecks (juce::AudioPluginFormat& format, const juce::String& path, bool w
 
     return report.failures();
 }
+
+/** The plug-in's log of today, where every instance notes its place in its instance table. */
+juce::File pluginLogOfToday()
+{
+    const auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    const auto base = dataHome.isNotEmpty() ? juce::File (dataHome) : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+    return base.getChildFile ("Quellmar/LumoraRC").getChildFile (juce::Time::getCurrentTime().formatted ("%d-%m-%Y") + ".txt");
+}
+
+/** Two deliverables loaded side by side must not share their instance tables: the first instance
+    of each is the master of its own table, and only a second instance of the same deliverable
+    joins the first one's. */
+int checkSeparateInstanceTables (juce::AudioPluginFormat& vst3, const juce::String& vst3Path, juce::AudioPluginFormat& vst2, const juce::String& vst2Path)
+{
+    using namespace lumora::harness;
+
+    std::cout << "== instance tables of VST3 and VST side by side" << std::endl;
+
+    CheckReport report;
+
+    // Scanning makes short-lived instances of its own: done before the log is watched.
+    juce::OwnedArray<juce::PluginDescription> vst3Types, vst2Types;
+    vst3.findAllTypesForFile (vst3Types, vst3Path);
+    vst2.findAllTypesForFile (vst2Types, vst2Path);
+    if (vst3Types.isEmpty() || vst2Types.isEmpty())
+    {
+        report.expect (false, "both deliverables scanned");
+        return report.failures();
+    }
+
+    const auto log = pluginLogOfToday();
+    const auto before = log.getSize();
+
+    const auto create = [] (juce::AudioPluginFormat& format, const juce::PluginDescription& description)
+    {
+        juce::String error;
+        return format.createInstanceFromDescription (description, 44100.0, 512, error);
+    };
+
+    auto first = create (vst3, *vst3Types.getFirst());
+    auto other = create (vst2, *vst2Types.getFirst());
+    auto second = create (vst3, *vst3Types.getFirst());
+    report.expect (first != nullptr && other != nullptr && second != nullptr, "three instances created");
+
+    juce::MemoryBlock content;
+    log.loadFileAsData (content);
+    const auto appended = juce::String::fromUTF8 (static_cast<const char*> (content.getData()) + before,
+                                                  static_cast<int> (content.getSize()) - static_cast<int> (before));
+
+    const auto lines = [&appended] (const char* start)
+    {
+        int n = 0;
+        for (const auto& line : juce::StringArray::fromLines (appended))
+            n += line.startsWith (start) ? 1 : 0;
+        return n;
+    };
+
+    report.expect (lines ("35:::Plugin Count ist : 1:::") == 2, "the first instance of each deliverable counts 1");
+    report.expect (lines ("35:::Plugin Count ist : 2:::") == 1, "the second VST3 instance joins the VST3 table");
+    report.expect (lines ("35:::Plugin Count ist : 3:::") == 0, "no deliverable counts the other's instances");
+    report.expect (lines ("35:::Me is master:::") == 2, "each deliverable has its own master");
+
+    second.reset();
+    other.reset();
+    first.reset();
+    return report.failures();
+}
 }
 
 int main (int argc, char* argv[])
@@ -91,6 +158,9 @@ int main (int argc, char* argv[])
     juce::VSTPluginFormat vst2;
     for (const auto& path : vst2Paths)
         failures += runChecks (vst2, juce::File (path).getFullPathName(), withUnit);
+
+    if (! vst3Paths.isEmpty() && ! vst2Paths.isEmpty())
+        failures += checkSeparateInstanceTables (vst3, juce::File (vst3Paths[0]).getFullPathName(), vst2, juce::File (vst2Paths[0]).getFullPathName());
 
     std::cout << (failures == 0 ? "all checks passed" : juce::String (failures) + " checks failed") << std::endl;
     return failures == 0 ? 0 : 1;

@@ -1,0 +1,365 @@
+#include "Source/PluginProcessor.h"
+#include "support/PanelPreview.h"
+
+#include <BinaryData.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+struct EmbeddedPicture
+{
+    const char* role;
+    const char* data;
+    int size;
+    const char* format;
+    int width, height;
+    bool needsAlpha;
+};
+
+// Sizes the window, switches, about box and preset page rely on (frame counts follow from them).
+const EmbeddedPicture embeddedPictures[] {
+    { "front panel", BinaryData::frontPanel_png, BinaryData::frontPanel_pngSize, "PNG", 2465, 450, false },
+    { "knob film strip", BinaryData::knobFilmStrip_png, BinaryData::knobFilmStrip_pngSize, "PNG", 250, 45000, true },
+    { "loading film strip", BinaryData::loadingFilmStrip_png, BinaryData::loadingFilmStrip_pngSize, "PNG", 300, 45000, true },
+    { "unit not found", BinaryData::notFound_png, BinaryData::notFound_pngSize, "PNG", 300, 300, false },
+    { "meter bezel", BinaryData::meterBezel_png, BinaryData::meterBezel_pngSize, "PNG", 709, 709, true },
+    { "lamp unlit", BinaryData::lampUnlit_png, BinaryData::lampUnlit_pngSize, "PNG", 236, 236, true },
+    { "lamp lit", BinaryData::lampLit_png, BinaryData::lampLit_pngSize, "PNG", 236, 236, true },
+    { "lever down", BinaryData::leverDown_png, BinaryData::leverDown_pngSize, "PNG", 150, 150, true },
+    { "lever up", BinaryData::leverUp_png, BinaryData::leverUp_pngSize, "PNG", 150, 150, true },
+    { "about logo", BinaryData::aboutLogo_png, BinaryData::aboutLogo_pngSize, "PNG", 230, 80, false },
+    { "preset page", BinaryData::presetPage_jpg, BinaryData::presetPage_jpgSize, "JPEG", 2560, 1600, false },
+    { "folder icon", BinaryData::folderIcon_png, BinaryData::folderIcon_pngSize, "PNG", 1600, 1600, true },
+};
+
+juce::Image decode (const char* data, int size)
+{
+    return juce::ImageCache::getFromMemory (data, size);
+}
+
+/** Frame k of a vertical film strip whose frames are as high as the strip is wide. */
+juce::Image frameOf (const juce::Image& strip, int frame)
+{
+    const auto side = strip.getWidth();
+    return strip.getClippedImage ({ 0, frame * side, side, side });
+}
+
+/** Mean absolute difference of two equally sized images over all four channels, 0..255. */
+double meanDifference (const juce::Image& a, const juce::Image& b)
+{
+    const juce::Image::BitmapData first (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData second (b, juce::Image::BitmapData::readOnly);
+    double sum = 0.0;
+    for (int y = 0; y < a.getHeight(); y += 2)
+        for (int x = 0; x < a.getWidth(); x += 2)
+        {
+            const auto p = first.getPixelColour (x, y);
+            const auto q = second.getPixelColour (x, y);
+            sum += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) + std::abs (p.getBlue() - q.getBlue())
+                   + std::abs (p.getAlpha() - q.getAlpha());
+        }
+    return sum / (4.0 * ((a.getWidth() + 1) / 2) * ((a.getHeight() + 1) / 2));
+}
+
+/** The direction (0 = up, clockwise, radians) in which the ring at the given radius is brightest. */
+float brightestDirection (const juce::Image& image, juce::Point<float> centre, float radius)
+{
+    float bestAngle = 0.0f, bestBrightness = -1.0f;
+    for (int step = 0; step < 360; step += 2)
+    {
+        const auto angle = juce::degreesToRadians (static_cast<float> (step));
+        const auto point = centre.getPointOnCircumference (radius, angle).roundToInt();
+        const auto brightness = image.getPixelAt (point.x, point.y).getPerceivedBrightness();
+        if (brightness > bestBrightness)
+        {
+            bestBrightness = brightness;
+            bestAngle = angle;
+        }
+    }
+    return bestAngle;
+}
+
+float angleBetween (float a, float b)
+{
+    const auto difference = std::remainder (a - b, juce::MathConstants<float>::twoPi);
+    return std::abs (difference);
+}
+}
+
+TEST (EmbeddedPictures, DecodeWithTheirSizeAndType)
+{
+    for (const auto& picture : embeddedPictures)
+    {
+        SCOPED_TRACE (picture.role);
+        juce::MemoryInputStream stream (picture.data, static_cast<size_t> (picture.size), false);
+        auto* format = juce::ImageFileFormat::findImageFormatForStream (stream);
+        ASSERT_NE (format, nullptr);
+        EXPECT_EQ (format->getFormatName(), picture.format);
+
+        const auto image = decode (picture.data, picture.size);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), picture.width);
+        EXPECT_EQ (image.getHeight(), picture.height);
+        if (picture.needsAlpha)
+        {
+            EXPECT_TRUE (image.hasAlphaChannel());
+        }
+    }
+}
+
+TEST (EmbeddedPictures, FrontPanelIsOpaque)
+{
+    const auto panel = decode (BinaryData::frontPanel_png, BinaryData::frontPanel_pngSize);
+    const juce::Image::BitmapData pixels (panel, juce::Image::BitmapData::readOnly);
+    int translucent = 0;
+    for (int y = 0; y < panel.getHeight(); ++y)
+        for (int x = 0; x < panel.getWidth(); ++x)
+            translucent += pixels.getPixelColour (x, y).getAlpha() != 255 ? 1 : 0;
+    EXPECT_EQ (translucent, 0);
+}
+
+TEST (EmbeddedPictures, KnobStripHasADistinctFrameForEveryStepWithClearCorners)
+{
+    const auto strip = decode (BinaryData::knobFilmStrip_png, BinaryData::knobFilmStrip_pngSize);
+    ASSERT_EQ (strip.getHeight() / strip.getWidth(), 180);
+
+    for (int frame = 0; frame < 180; ++frame)
+    {
+        SCOPED_TRACE (frame);
+        const auto image = frameOf (strip, frame);
+        const auto last = image.getWidth() - 1;
+        for (auto corner : { juce::Point<int> (0, 0), { last, 0 }, { 0, last }, { last, last } })
+            EXPECT_EQ (image.getPixelAt (corner.x, corner.y).getAlpha(), 0);
+        if (frame > 0)
+        {
+            EXPECT_GT (meanDifference (frameOf (strip, frame - 1), image), 0.05);
+        }
+    }
+}
+
+TEST (EmbeddedPictures, LoadingStripLoopsWithoutAJump)
+{
+    const auto strip = decode (BinaryData::loadingFilmStrip_png, BinaryData::loadingFilmStrip_pngSize);
+    ASSERT_EQ (strip.getHeight() / strip.getWidth(), 150);
+
+    double largestStep = 0.0;
+    for (int frame = 1; frame < 150; ++frame)
+    {
+        const auto step = meanDifference (frameOf (strip, frame - 1), frameOf (strip, frame));
+        EXPECT_GT (step, 0.0) << "frame " << frame << " repeats the one before";
+        largestStep = std::max (largestStep, step);
+    }
+
+    EXPECT_LE (meanDifference (frameOf (strip, 149), frameOf (strip, 0)), largestStep * 1.2);
+    EXPECT_GT (meanDifference (frameOf (strip, 0), frameOf (strip, 75)), largestStep * 5.0);
+}
+
+TEST (EmbeddedPictures, MeterBezelWindowIsClearWhereverTheNeedleCanLie)
+{
+    // The needle is 37 units long and turns about (614.5, 58) by its value / pi over the meter
+    // table's range; the bezel's 709 pixels cover the 100 units from (564, -5).
+    const auto bezel = decode (BinaryData::meterBezel_png, BinaryData::meterBezel_pngSize);
+    const juce::Point<float> pivot { 614.5f, 58.0f }, bezelOrigin { 564.0f, -5.0f };
+    const auto pixelsPerUnit = bezel.getWidth() / 100.0f;
+    const auto bezelPixel = [&] (juce::Point<float> unit)
+    { return ((unit - bezelOrigin) * pixelsPerUnit).toInt(); };
+
+    int covered = 0;
+    for (float value = -2.05f; value <= 1.9f; value += 0.05f)
+        for (float along = 6.0f; along <= 37.0f; along += 0.5f)
+        {
+            const auto point = bezelPixel (pivot.getPointOnCircumference (along, value / juce::MathConstants<float>::pi));
+            covered += bezel.getPixelAt (point.x, point.y).getAlpha() != 0 ? 1 : 0;
+        }
+    EXPECT_EQ (covered, 0);
+
+    // The frame around the window is solid: beside it and over the needle's pivot.
+    for (auto unit : { juce::Point<float> (574.0f, 35.0f), { 655.0f, 35.0f }, pivot.translated (0.0f, 2.0f), { 614.5f, 10.0f } })
+    {
+        SCOPED_TRACE (unit.toString());
+        const auto point = bezelPixel (unit);
+        EXPECT_EQ (bezel.getPixelAt (point.x, point.y).getAlpha(), 255);
+    }
+}
+
+TEST (EmbeddedPictures, LitLampIsClearlyBrighterThanTheUnlitOne)
+{
+    const auto unlit = decode (BinaryData::lampUnlit_png, BinaryData::lampUnlit_pngSize);
+    const auto lit = decode (BinaryData::lampLit_png, BinaryData::lampLit_pngSize);
+    const auto centre = unlit.getBounds().getCentre();
+    EXPECT_GT (lit.getPixelAt (centre.x, centre.y).getPerceivedBrightness(),
+               unlit.getPixelAt (centre.x, centre.y).getPerceivedBrightness() + 0.4f);
+}
+
+TEST (EmbeddedPictures, LeversPointTheWayTheirNamesSay)
+{
+    const auto down = decode (BinaryData::leverDown_png, BinaryData::leverDown_pngSize);
+    const auto up = decode (BinaryData::leverUp_png, BinaryData::leverUp_pngSize);
+    const auto opaqueRows = [] (const juce::Image& image, int from, int to)
+    {
+        int count = 0;
+        for (int y = from; y < to; ++y)
+            count += image.getPixelAt (image.getWidth() / 2, y).getAlpha() > 200 ? 1 : 0;
+        return count;
+    };
+    // Near the top edge only the raised lever is drawn, near the bottom only the lowered one.
+    EXPECT_GT (opaqueRows (up, 10, 30), 10);
+    EXPECT_EQ (opaqueRows (down, 10, 30), 0);
+    EXPECT_GT (opaqueRows (down, 120, 140), 10);
+    EXPECT_EQ (opaqueRows (up, 120, 140), 0);
+}
+
+TEST (EmbeddedPictures, CompositePanelShowsEachKnobAtItsValueAndTheLampsByState)
+{
+    // Knob 0 at the minimum (frame 0), knob 1 at the maximum (frame 179), knob 2 in the middle.
+    PanelPreview::Settings settings;
+    settings.sizeFactor = 1.0f;
+    settings.knobValues = { 0.0, 1.0, 0.5, 0.2, 0.8, 0.1, 0.35, 0.65, 0.9 };
+    settings.switchStates = { 0, 1, 1, 0, 0 }; // state 0 shows the lit lamp
+    settings.needleValue = 0.3f;
+    settings.changedKnobs = { 2, 6 };
+
+    PanelPreview preview (settings);
+    const auto composite = preview.render();
+    ASSERT_EQ (composite.getWidth(), 1600);
+    ASSERT_EQ (composite.getHeight(), 290);
+
+    const auto pointerRadius = static_cast<float> (preview.knobBounds (0).getWidth()) * 0.2f;
+    const auto direction = [&] (int knob)
+    { return brightestDirection (composite, preview.knobBounds (knob).toFloat().getCentre(), pointerRadius); };
+    const auto travelEnd = 0.75f * juce::MathConstants<float>::pi;
+    EXPECT_LT (angleBetween (direction (0), -travelEnd), 0.15f);
+    EXPECT_LT (angleBetween (direction (1), travelEnd), 0.15f);
+    EXPECT_LT (angleBetween (direction (2), 0.0f), 0.15f);
+
+    for (int first = 0; first < 9; ++first)
+        for (int second = first + 1; second < 9; ++second)
+        {
+            SCOPED_TRACE (juce::String (first) + " / " + juce::String (second));
+            EXPECT_GT (meanDifference (composite.getClippedImage (preview.knobBounds (first)),
+                                       composite.getClippedImage (preview.knobBounds (second)).createCopy()),
+                       1.0);
+        }
+
+    const auto lampBrightness = [&] (int switchIndex)
+    {
+        const auto centre = preview.switchBounds (switchIndex).getCentre();
+        return composite.getPixelAt (centre.x, centre.y).getPerceivedBrightness();
+    };
+    EXPECT_GT (lampBrightness (0), lampBrightness (1) + 0.4f);
+    EXPECT_GT (lampBrightness (3), lampBrightness (2) + 0.4f);
+}
+
+TEST (EmbeddedPictures, CompositeAtBothSizesIsWrittenForALook)
+{
+    // The picture a person checks the artwork by: size settings 0 and 1 one above the other.
+    PanelPreview::Settings settings;
+    settings.knobValues = { 0.0, 0.25, 0.5, 0.75, 1.0, 0.1, 0.4, 0.6, 0.9 };
+    settings.switchStates = { 0, 1, 0, 1, 0 };
+    settings.needleValue = -0.5f;
+    settings.changedKnobs = { 1, 7 };
+
+    PanelPreview small (settings);
+    settings.sizeFactor = 1.0f;
+    settings.switchStates = { 1, 0, 1, 0, 1 };
+    settings.needleValue = 1.1f;
+    PanelPreview large (settings);
+
+    juce::Image sheet (juce::Image::RGB, large.getWidth(), small.getHeight() + 10 + large.getHeight(), true);
+    {
+        juce::Graphics g (sheet);
+        g.fillAll (juce::Colours::grey);
+        g.drawImageAt (small.render(), 0, 0);
+        g.drawImageAt (large.render(), 0, small.getHeight() + 10);
+    }
+
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile ("artwork-preview.png");
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    ASSERT_TRUE (stream.openedOk());
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (sheet, stream));
+}
+
+TEST (EmbeddedPictures, OtherPicturesAreWrittenAsShownForALook)
+{
+    // The about box's band with the logo, the not-found page, the preset page's background, the
+    // loading animation on black and on white, and folder icons at their 15-pixel size.
+    juce::Image sheet (juce::Image::RGB, 1200, 460, true);
+    {
+        juce::Graphics g (sheet);
+        g.fillAll (juce::Colours::grey);
+
+        g.setColour (juce::Colours::white);
+        g.fillRect (0, 0, 300, 300);
+        g.setColour (juce::Colour (0xff07305c));
+        g.fillRect (0, 0, 300, 150);
+        g.drawImage (decode (BinaryData::aboutLogo_png, BinaryData::aboutLogo_pngSize), { 35.0f, 35.0f, 230.0f, 80.0f });
+
+        g.setColour (juce::Colours::white);
+        g.fillRect (310, 0, 400, 145);
+        g.drawImage (decode (BinaryData::notFound_png, BinaryData::notFound_pngSize), { 310.0f + 360.0f - 300.0f, 10.0f, 80.0f, 80.0f });
+
+        {
+            const juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (0, 310, 800, 145);
+            g.setOrigin (0, 310);
+            g.fillAll (juce::Colour (0xff07305c));
+            g.setOpacity (0.5f);
+            g.drawImage (decode (BinaryData::presetPage_jpg, BinaryData::presetPage_jpgSize), { -4.0f, -4.0f, 1280.0f, 800.0f });
+        }
+
+        const auto loading = decode (BinaryData::loadingFilmStrip_png, BinaryData::loadingFilmStrip_pngSize);
+        for (int i = 0; i < 4; ++i)
+        {
+            g.setColour (i % 2 == 0 ? juce::Colours::black : juce::Colours::white);
+            g.fillRect (720 + 120 * (i % 4), 0, 110, 110);
+            g.drawImage (frameOf (loading, i * 37), { 725.0f + 120.0f * static_cast<float> (i), 5.0f, 100.0f, 100.0f });
+        }
+
+        const auto folder = decode (BinaryData::folderIcon_png, BinaryData::folderIcon_pngSize);
+        g.setColour (juce::Colours::white);
+        g.fillRect (820, 310, 200, 145);
+        for (int row = 0; row < 4; ++row)
+            g.drawImage (folder, { 830.0f, 320.0f + 22.0f * static_cast<float> (row), 15.0f, 15.0f });
+        g.drawImage (folder, { 900.0f, 320.0f, 100.0f, 100.0f });
+    }
+
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile ("artwork-pages.png");
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    ASSERT_TRUE (stream.openedOk());
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (sheet, stream));
+}
+
+TEST (EmbeddedPictures, ProcessorSwitchesShowTheUnlitLampAsOnAndTheLeverDownAsOn)
+{
+    LumoraRCProcessor processor;
+    const auto lampUnlit = decode (BinaryData::lampUnlit_png, BinaryData::lampUnlit_pngSize);
+    const auto lampLit = decode (BinaryData::lampLit_png, BinaryData::lampLit_pngSize);
+    const auto leverDown = decode (BinaryData::leverDown_png, BinaryData::leverDown_pngSize);
+    const auto leverUp = decode (BinaryData::leverUp_png, BinaryData::leverUp_pngSize);
+
+    const struct
+    {
+        MyImageButton* button;
+        juce::Image on, off;
+    } switches[] {
+        { processor.getBypassButton(), lampUnlit, lampLit },
+        { processor.getHz60Button(), lampUnlit, lampLit },
+        { processor.getHz120Button(), lampUnlit, lampLit },
+        { processor.getEqCompButton(), lampUnlit, lampLit },
+        { processor.getDeactivateButton(), leverDown, leverUp },
+    };
+
+    for (const auto& entry : switches)
+    {
+        SCOPED_TRACE (entry.button->GetId());
+        entry.button->SetState (1);
+        EXPECT_TRUE (entry.button->currentImage() == entry.on);
+        entry.button->SetState (0);
+        EXPECT_TRUE (entry.button->currentImage() == entry.off);
+    }
+}

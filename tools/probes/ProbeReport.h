@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace lumora::probes
+{
+/** Prints each check as it goes and counts the failures; the exit status of a probe. */
+class ProbeReport
+{
+public:
+    bool expect (bool condition, const std::string& what)
+    {
+        std::printf ("%s%s\n", condition ? "  ok    " : "  FAIL  ", what.c_str());
+        std::fflush (stdout);
+        if (! condition)
+            ++failed;
+        return condition;
+    }
+
+    template <typename T>
+    bool expectEqual (const T& actual, const T& expected, const std::string& what)
+    {
+        return expect (actual == expected, what + " (" + describe (actual) + ", expected " + describe (expected) + ")");
+    }
+
+    int finish() const
+    {
+        std::printf (failed == 0 ? "all checks passed\n" : "%d checks failed\n", failed);
+        return failed == 0 ? 0 : 1;
+    }
+
+private:
+    static std::string describe (const std::string& value) { return "\"" + value + "\""; }
+    static std::string describe (bool value) { return value ? "true" : "false"; }
+
+    template <typename Number>
+    static std::string describe (Number value)
+    {
+        return std::to_string (value);
+    }
+
+    int failed = 0;
+};
+
+/** Four characters as a number, the first one most significant. */
+constexpr int fourCharCode (const char (&text)[5])
+{
+    return static_cast<int> ((unsigned (static_cast<unsigned char> (text[0])) << 24) | (unsigned (static_cast<unsigned char> (text[1])) << 16)
+                             | (unsigned (static_cast<unsigned char> (text[2])) << 8) | unsigned (static_cast<unsigned char> (text[3])));
+}
+
+/** The 32-digit upper-case text of a 16-byte class identifier in the byte order it is stored in. */
+inline std::string identifierText (const unsigned char* bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (int i = 0; i < 16; ++i)
+    {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 0xf];
+    }
+    return text;
+}
+}
