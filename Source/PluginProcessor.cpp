@@ -1,13 +1,22 @@
 #include "PluginProcessor.h"
 
+#include "DeviceUnitLink.h"
 #include "KnobMap.h"
+#include "KnobRequest.h"
 #include "PresetFile.h"
 
+#include "Globale module/Broadcast/Broadcast.h"
 #include "Globale module/DeviceFinder/DeviceFinder.h"
 #include "Globale module/Load&Safe/WriteLog.h"
+#include "Globale module/MasterDeviceChecker/MasterDeviceChecker.h"
+#include "Globale module/PluginCommunication/PluginCommunication.h"
+#include "Globale module/TCPIP/TCP & IP.h"
+#include "Globale module/TCPIP/UnitReplies.h"
 #include "platform/Folders.h"
 
 #include <BinaryData.h>
+
+#include <cmath>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
@@ -66,14 +75,20 @@ LumoraRCProcessor::LumoraRCProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , parameterTree (*this, nullptr, "state", createPlaceholderParameters())
 {
+    // Hosts may construct the processor on a thread of their own while the message thread runs
+    // the timers: everything below, the first tick included, runs with the message thread held off.
     const auto messageThreadLock = lockMessageThreadUnlessOnIt();
 
     productDesign = std::make_unique<ProductDesign>();
     globalData = std::make_unique<GlobalData> (productDesign.get());
     safeAndLoad = std::make_unique<SafeAndLoad> (globalData.get(), productDesign.get());
     tcpip = std::make_unique<TCPIP> (safeAndLoad.get(), globalData.get(), productDesign.get());
+
+    // Registers the instance: the first of the process becomes the master, every further one a
+    // slave that gets its unit from the master. The settings folder depends on the outcome.
     pluginCommunication = std::make_unique<PluginCommunication> (globalData.get(), tcpip.get(), safeAndLoad.get(), productDesign.get(), workers);
     broadcast = std::make_unique<Broadcast> (productDesign->productNameCaps, globalData.get());
+    unitLink = std::make_unique<DeviceUnitLink> (*tcpip, *broadcast);
 
     safeAndLoad->LoadPellidoGuiSettings();
 
@@ -90,35 +105,49 @@ LumoraRCProcessor::LumoraRCProcessor()
 
     overwriteQuestion = std::make_unique<PresetOverwriteBox>();
 
-    startTimer (tickPeriodMs);
+    // The first tick runs before the timer can call the next one.
     statePending = false;
     tick();
+    startTimer (tickPeriodMs);
 }
 
 LumoraRCProcessor::~LumoraRCProcessor()
 {
     stopTimer();
 
-    while (inTick || syncThreadRunning)
-        juce::Thread::sleep (10);
+    // The destructor runs on the message thread or holds it off, so no tick is running; the
+    // workers never need the message thread, so waiting for them here cannot deadlock.
+    jassert (! inTick);
 
     globalData->SetPleaseExit();
-
-    // Every worker of the instance watches the exit flag and its stop token: this ends and joins
-    // the search, the device check and the hand-over threads within a few of their poll periods.
     workers.stop();
 
-    broadcast.reset();
-    tcpip.reset();
+    // Its timer must not start another check while the rest goes.
+    masterDeviceChecker.reset();
+
+    // Every worker has ended, so these flags are normally clear already; one left raised by a
+    // failure must not hang the host, so each wait has its bound.
+    waitUntil ([this]
+               { return ! globalData->broadcastRunning; },
+               "discovery");
+    waitUntil ([this]
+               { return globalData->deviceCheckIdle.load(); },
+               "device check");
+    waitUntil ([this]
+               { return globalData->searchBusy == 0; },
+               "device search");
+
     knobs.clear();
-    productDesign.reset();
-    globalData.reset();
-    safeAndLoad.reset();
-    deactivateButton.reset();
-    eqCompButton.reset();
-    hz60Button.reset();
-    hz120Button.reset();
-    bypassButton.reset();
+}
+
+void LumoraRCProcessor::waitUntil (const std::function<bool()>& done, const char* what) const
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (shutdownWaitMs);
+    while (! done() && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (1);
+
+    if (! done())
+        WriteLog (0, juce::String ("Shutdown stopped waiting for the ") + what, __FILE__, __LINE__, productDesign->productName);
 }
 
 const juce::String LumoraRCProcessor::getName() const { return "LumoraRC"; }
@@ -262,6 +291,10 @@ void LumoraRCProcessor::applyRestoreSteps (const std::vector<RestoreStep>& steps
                     setParameterNotifyingHost (step.index, step.value);
                     endParameterChangeGesture (step.index);
                     knobs[static_cast<size_t> (step.index)]->setValue (step.value, juce::sendNotificationAsync);
+
+                    // Host automation not yet taken over is older than this value: it must not
+                    // move the knob back after the restore.
+                    globalData->parameterChanged[static_cast<size_t> (step.index)].clear();
                 }
                 break;
         }
@@ -454,6 +487,15 @@ void LumoraRCProcessor::timerCallback()
 void LumoraRCProcessor::tick()
 {
     inTick = true;
+    workers.reapFinished();
+
+    // Deactivate was switched off: the unit gets the knobs again, and nothing else this tick.
+    if (globalData->sendAllKnobsRequest.take())
+    {
+        resendKnobValues();
+        inTick = false;
+        return;
+    }
 
     if (globalData->loadPresetRequest.take())
         loadPresetFile (globalData->presetLoadPath.get());
@@ -461,30 +503,550 @@ void LumoraRCProcessor::tick()
     if (globalData->savePresetRequest.take())
         savePresetWithOverwriteCheck();
 
-    createKnobComponents();
+    refreshDeviceInfo();
 
-    if (globalData->isMaster && ! finderStarted)
-        startDeviceSearch();
     if (globalData->deviceConnected)
-        startDeviceChecker();
+    {
+        // A restored host state goes to the unit before anything comes back from it.
+        if (statePending && ! globalData->deactivated)
+        {
+            receiveDeviceState();
+            copyKnobValues();
+            uploadAllKnobs();
+            startDeviceChecker();
+        }
+
+        if (deviceReady)
+        {
+            if (! syncThreadRunning && knobsCreated && ! statePending)
+            {
+                if (globalData->devicePort == 0)
+                    globalData->devicePort = GetDevicePort();
+
+                syncThreadRunning = true;
+                copyKnobValues();
+                syncKnobsWithDevice();
+                startReceiveThread();
+            }
+        }
+        else if (globalData->deactivated)
+        {
+            if (globalData->isMaster && ! globalData->deviceCheckerStarted)
+            {
+                startDeviceChecker();
+                deviceReady = true;
+            }
+        }
+        else
+        {
+            if (! statePending)
+            {
+                if (globalData->devicePort == 0)
+                    globalData->devicePort = GetDevicePort();
+
+                receiveDeviceState();
+                pullDeviceState();
+            }
+            startDeviceChecker();
+        }
+    }
+
+    if (! deviceReady)
+    {
+        if (! globalData->deviceConnected && globalData->isMaster && ! finderStarted)
+            startDeviceSearch();
+
+        createKnobComponents();
+    }
 
     inTick = false;
 }
 
+void LumoraRCProcessor::refreshDeviceInfo()
+{
+    if (! globalData->refreshDeviceInfoRequest.take())
+        return;
+
+    unitLink->setAddress (globalData->deviceIp.get());
+
+    // A failed read keeps the serial number known so far rather than storing "Error".
+    if (const auto serial = GetSerialFromDevice(); serial != "Error")
+        globalData->SetSerial (serial);
+
+    globalData->devicePort = GetDevicePort();
+    deviceReady = false;
+}
+
 void LumoraRCProcessor::startDeviceSearch()
 {
-    finderStarted = true;
-    DeviceFinder::StartSearch (workers, productDesign.get(), tcpip.get(), broadcast.get(), globalData.get());
+    // Only a search that really started counts: otherwise a later tick tries again.
+    finderStarted = DeviceFinder::StartSearch (workers, productDesign.get(), tcpip.get(), broadcast.get(), globalData.get());
 }
 
 void LumoraRCProcessor::startDeviceChecker()
 {
-    if (! globalData->isMaster || masterDeviceChecker != nullptr)
+    if (! globalData->isMaster || globalData->deviceCheckerStarted || masterDeviceChecker != nullptr)
         return;
 
     globalData->deviceCheckerStarted = true;
     masterDeviceChecker = std::make_unique<MasterDeviceChecker> (globalData.get(), tcpip.get(), broadcast.get(), workers);
     masterDeviceChecker->StartCheck();
+}
+
+void LumoraRCProcessor::startReceiveThread()
+{
+    const auto started = workers.start ([this] (std::stop_token stop)
+                                        {
+                                            receiveDeviceState (stop);
+                                            syncThreadRunning = false; });
+
+    // Without a thread nobody else would clear the flag, and the synchronisation would stop.
+    if (! started)
+        syncThreadRunning = false;
+}
+
+void LumoraRCProcessor::setUnitLink (std::unique_ptr<UnitLink> link)
+{
+    // Only while no receive or sender thread can be using the old link.
+    jassert (link != nullptr && ! syncThreadRunning && ! senderRunning);
+    unitLink = std::move (link);
+}
+
+std::optional<std::string> LumoraRCProcessor::requestPage (const std::string& page, bool wholeReplyInOneRecv)
+{
+    return unitLink->requestPage (page, wholeReplyInOneRecv, {});
+}
+
+// Unit state ---------------------------------------------------------------------------------
+
+void LumoraRCProcessor::parseDeviceState (std::string_view message)
+{
+    const auto state = parseStateMessage (message);
+
+    const std::scoped_lock lock (rowsMutex);
+    deviceRows = state.rows;
+    globalData->needleValue = needleSmoother.next (meterAngleTable[state.meter]);
+}
+
+LumoraRCProcessor::DeviceRows LumoraRCProcessor::getDeviceRows() const
+{
+    const std::scoped_lock lock (rowsMutex);
+    return deviceRows;
+}
+
+void LumoraRCProcessor::receiveDeviceState (std::stop_token stop)
+{
+    bool testDue = false;
+    {
+        // The message thread's own receives wait for a running receive thread instead of failing
+        // to bind the same port and counting that as a missing datagram.
+        const std::scoped_lock lock (receiveMutex);
+        const auto text = unitLink->receiveState (stop);
+
+        if (stop.stop_requested() || globalData->pleaseExit)
+            return;
+
+        if (! text.empty())
+            parseDeviceState (text);
+        else if (++emptyReceiveCount > missingReceivesBeforeTest)
+        {
+            emptyReceiveCount = 0;
+            testDue = true;
+        }
+    }
+
+    if (testDue && ! unitLink->isReachable (stop) && ! stop.stop_requested() && ! globalData->pleaseExit)
+        reportConnectionLost();
+}
+
+void LumoraRCProcessor::reportConnectionLost()
+{
+    // Never the editor itself: it may be gone. The page goes into GlobalData, the editor follows.
+    if (editorOpen && globalData->guiState == GuiPage::main)
+    {
+        globalData->guiState = GuiPage::notFound;
+        globalData->pageChangeRequest.raise();
+    }
+
+    globalData->repaintRequest.raise();
+    globalData->deviceConnected = false;
+}
+
+// Knob synchronisation -----------------------------------------------------------------------
+
+namespace
+{
+bool isUsableRange (float maximum, float minimum) noexcept
+{
+    return std::isfinite (maximum) && std::isfinite (minimum) && maximum > minimum;
+}
+
+float clampToUnit (float value) noexcept
+{
+    if (! std::isfinite (value))
+        return 0.0f;
+    return juce::jlimit (0.0f, 1.0f, value);
+}
+
+/** A unit row's value as a plug-in value 0..1, or nothing when the row cannot be used. */
+std::optional<float> pluginValueOf (const std::array<float, StateMessage::columnCount>& row) noexcept
+{
+    const auto value = row[StateMessage::value];
+    const auto maximum = row[StateMessage::maximum];
+    const auto minimum = row[StateMessage::minimum];
+
+    if (! std::isfinite (value) || ! isUsableRange (maximum, minimum))
+        return std::nullopt;
+
+    return clampToUnit ((value - minimum) / (maximum - minimum));
+}
+
+bool rowsHaveArrived (const LumoraRCProcessor::DeviceRows& rows) noexcept
+{
+    const auto maximum = rows[0][StateMessage::maximum];
+    return maximum >= 0.001f && std::isfinite (maximum);
+}
+}
+
+void LumoraRCProcessor::copyKnobValues()
+{
+    for (size_t i = 0; i < knobs.size() && i < currentValues.size(); ++i)
+        currentValues[i] = static_cast<float> (knobs[i]->getValue());
+}
+
+void LumoraRCProcessor::recomputeKnobScale (const DeviceRows& rows)
+{
+    for (size_t c = 0; c < rows.size(); ++c)
+    {
+        const auto maximum = rows[c][StateMessage::maximum];
+        const auto minimum = rows[c][StateMessage::minimum];
+        knobScale[c] = isUsableRange (maximum, minimum) ? 1.0f / (maximum - minimum) : 0.0f;
+    }
+}
+
+bool LumoraRCProcessor::waitForDeviceRows (int& result)
+{
+    result = 1;
+
+    for (int attempt = 0; attempt < rowWaitAttempts; ++attempt)
+    {
+        if (rowsHaveArrived (getDeviceRows()))
+            return true;
+
+        receiveDeviceState();
+        if (globalData->pleaseExit)
+            return false;
+        juce::Thread::sleep (rowWaitSleepMs);
+    }
+
+    // The datagrams did not come: ask the unit once for its page, whatever it then holds.
+    const auto reply = requestPage ("/info", true);
+    if (! reply.has_value() || reply->empty())
+    {
+        result = -5;
+        return false;
+    }
+
+    parseDeviceState (*reply);
+    return true;
+}
+
+std::string LumoraRCProcessor::buildQueuedRequest (const std::vector<int>& queue, const DeviceRows& rows)
+{
+    std::vector<KnobPair> pairs;
+
+    for (const auto index : queue)
+    {
+        const auto control = KnobMap::controlOf[static_cast<size_t> (index)];
+        const auto& row = rows[static_cast<size_t> (control)];
+        const auto minimum = row[StateMessage::minimum];
+        const auto maximum = row[StateMessage::maximum];
+
+        // A row without a usable range cannot carry a value to the unit; the value stays queued.
+        if (! isUsableRange (maximum, minimum))
+            continue;
+
+        const auto value = clampToUnit (currentValues[static_cast<size_t> (index)]);
+        pairs.push_back ({ control, value * (maximum - minimum) + minimum });
+        lastSentValues[static_cast<size_t> (index)] = currentValues[static_cast<size_t> (index)];
+        sendPending[static_cast<size_t> (index)] = false;
+    }
+
+    return buildKnobRequest (pairs);
+}
+
+MyImageButton* LumoraRCProcessor::switchButton (int index) const
+{
+    switch (index)
+    {
+        case KnobMap::bypassIndex:
+            return bypassButton.get();
+        case KnobMap::hz60Index:
+            return hz60Button.get();
+        case KnobMap::hz120Index:
+            return hz120Button.get();
+        case KnobMap::eqCompIndex:
+            return eqCompButton.get();
+        default:
+            return nullptr;
+    }
+}
+
+int LumoraRCProcessor::syncKnobsWithDevice()
+{
+    int result = 1;
+    if (! waitForDeviceRows (result))
+        return result;
+
+    const auto rows = getDeviceRows();
+    recomputeKnobScale (rows);
+
+    std::vector<int> queue;
+
+    for (int k = 0; k < KnobMap::knobCount && k < static_cast<int> (knobs.size()); ++k)
+    {
+        const auto slot = static_cast<size_t> (k);
+        const auto& row = rows[static_cast<size_t> (KnobMap::controlOf[slot])];
+
+        if (row[StateMessage::changed] != 0.0f)
+        {
+            // Turned on the unit: the unit's value wins, and the host hears of it.
+            globalData->knobIndicators[slot] = true;
+            sendPending[slot] = false;
+
+            if (const auto value = pluginValueOf (row))
+            {
+                setParameterNotifyingHost (k, *value);
+                knobs[slot]->setValue (*value, juce::sendNotificationSync);
+            }
+            continue;
+        }
+
+        globalData->knobIndicators[slot] = false;
+
+        if (sendPending[slot] || currentValues[slot] != lastSentValues[slot])
+        {
+            sendPending[slot] = true;
+            queue.push_back (k);
+        }
+        else if (! editorOpen && globalData->parameterChanged[slot].take())
+        {
+            // Host automation while no editor shows the knob: move it quietly and send the value.
+            const auto value = clampToUnit (globalData->parameterValues[slot]);
+            currentValues[slot] = value;
+            lastSentValues[slot] = value;
+            sendPending[slot] = true;
+            knobs[slot]->setValue (value, juce::dontSendNotification);
+            queue.push_back (k);
+        }
+    }
+
+    const struct
+    {
+        int index;
+        std::atomic<int>& value;
+        RequestFlag& changed;
+    } switches[] {
+        { KnobMap::bypassIndex, globalData->bypass, globalData->bypassChanged },
+        { KnobMap::hz60Index, globalData->hz60, globalData->hz60Changed },
+        { KnobMap::hz120Index, globalData->hz120, globalData->hz120Changed },
+        { KnobMap::eqCompIndex, globalData->eqComp, globalData->eqCompChanged },
+    };
+
+    for (const auto& s : switches)
+    {
+        const auto slot = static_cast<size_t> (s.index);
+        const auto control = static_cast<size_t> (KnobMap::controlOf[slot]);
+
+        if (s.changed.take())
+        {
+            currentValues[slot] = static_cast<float> (s.value.load());
+            sendPending[slot] = true;
+            queue.push_back (s.index);
+        }
+        else if (sendPending[slot])
+        {
+            // Clicked while the last request was too recent: still on its way.
+            queue.push_back (s.index);
+        }
+        else if (rows[control][StateMessage::value] != previousRows[control][StateMessage::value])
+        {
+            if (auto* button = switchButton (s.index))
+                button->SetState (truncateForRequest (rows[control][StateMessage::value]));
+            previousRows[control][StateMessage::value] = rows[control][StateMessage::value];
+        }
+    }
+
+    const auto now = juce::Time::currentTimeMillis();
+    const auto last = globalData->lastKnobRequestTime.load();
+    const bool paced = now - last > requestPacingMs || now < last;
+
+    // One request at a time: a second sender could overtake the first and leave an older value.
+    if (! queue.empty() && (paced || statePending) && ! senderRunning)
+    {
+        const auto request = buildQueuedRequest (queue, rows);
+        if (! request.empty())
+        {
+            knobRequest = request;
+            statePending = false;
+            sendInBackground (request);
+            globalData->lastKnobRequestTime = now;
+        }
+    }
+
+    if (globalData->brightnessChanged.take())
+        requestPage (buildBrightnessRequest (globalData->brightness), true);
+
+    const auto& brightnessRow = rows[KnobMap::brightnessRow];
+    globalData->brightness = brightnessRow[StateMessage::value];
+    globalData->brightnessMax = brightnessRow[StateMessage::maximum];
+    globalData->brightnessMin = brightnessRow[StateMessage::minimum];
+
+    return 1;
+}
+
+void LumoraRCProcessor::sendInBackground (const std::string& request)
+{
+    senderRunning = true;
+
+    const auto started = workers.start ([this, request] (std::stop_token stop)
+                                        {
+                                            unitLink->requestPage (request, true, stop);
+                                            senderRunning = false; });
+
+    if (! started)
+        senderRunning = false;
+}
+
+void LumoraRCProcessor::uploadAllKnobs()
+{
+    int result = 1;
+    if (! waitForDeviceRows (result))
+        return;
+
+    std::vector<int> queue;
+    for (int k = 0; k < KnobMap::knobCount && k < static_cast<int> (knobs.size()); ++k)
+        queue.push_back (k);
+
+    currentValues[KnobMap::bypassIndex] = static_cast<float> (globalData->bypass.load());
+    currentValues[KnobMap::hz60Index] = static_cast<float> (globalData->hz60.load());
+    currentValues[KnobMap::hz120Index] = static_cast<float> (globalData->hz120.load());
+    currentValues[KnobMap::eqCompIndex] = static_cast<float> (globalData->eqComp.load());
+    for (int index : { KnobMap::bypassIndex, KnobMap::hz60Index, KnobMap::hz120Index, KnobMap::eqCompIndex })
+        queue.push_back (index);
+
+    const auto rows = getDeviceRows();
+    recomputeKnobScale (rows);
+
+    knobRequest = buildQueuedRequest (queue, rows);
+    statePending = false;
+
+    if (! knobRequest.empty())
+        requestPage (knobRequest, true);
+}
+
+void LumoraRCProcessor::pullDeviceState()
+{
+    int result = 1;
+    if (! waitForDeviceRows (result))
+        return;
+
+    const auto rows = getDeviceRows();
+    recomputeKnobScale (rows);
+
+    const auto messageThreadLock = lockMessageThreadUnlessOnIt();
+
+    for (int k = 0; k < KnobMap::knobCount && k < static_cast<int> (knobs.size()); ++k)
+    {
+        const auto slot = static_cast<size_t> (k);
+        const auto control = static_cast<size_t> (KnobMap::controlOf[slot]);
+
+        // A row without a usable range leaves the knob as it is.
+        if (const auto value = pluginValueOf (rows[control]))
+        {
+            knobs[slot]->setValue (*value, juce::sendNotificationAsync);
+            globalData->parameterValues[slot] = *value;
+            globalData->parameterChanged[slot].raise();
+
+            // The host shows the unit's values from the first contact on, not from their next change.
+            setParameterNotifyingHost (k, *value);
+        }
+        previousRows[control][StateMessage::value] = rows[control][StateMessage::value];
+    }
+
+    currentValues = {};
+    lastSentValues = {};
+    knobScale = {};
+    sendPending = {};
+
+    const struct
+    {
+        int index;
+        std::atomic<int>& value;
+        RequestFlag& changed;
+        bool onlyWhenDifferent;
+    } switches[] {
+        { KnobMap::bypassIndex, globalData->bypass, globalData->bypassChanged, true },
+        { KnobMap::hz60Index, globalData->hz60, globalData->hz60Changed, false },
+        { KnobMap::hz120Index, globalData->hz120, globalData->hz120Changed, false },
+        { KnobMap::eqCompIndex, globalData->eqComp, globalData->eqCompChanged, false },
+    };
+
+    for (const auto& s : switches)
+    {
+        const auto unitValue = rows[static_cast<size_t> (KnobMap::controlOf[static_cast<size_t> (s.index)])][StateMessage::value];
+        if (s.onlyWhenDifferent && unitValue == static_cast<float> (s.value.load()))
+            continue;
+
+        const int state = unitValue == 1.0f ? 1 : 0;
+        if (auto* button = switchButton (s.index))
+            button->SetState (state);
+        s.value = state;
+        s.changed.raise();
+    }
+
+    deviceReady = true;
+}
+
+void LumoraRCProcessor::resendKnobValues()
+{
+    std::array<float, 6> values {};
+    for (size_t i = 0; i < values.size() && i < knobs.size(); ++i)
+        values[i] = static_cast<float> (knobs[i]->getValue());
+
+    requestPage (buildResendRequest (values), true);
+}
+
+int LumoraRCProcessor::GetDevicePort()
+{
+    const auto reply = requestPage ("/info", false);
+
+    // A failed request gives no port: never one read from an older reply of another request.
+    if (! reply.has_value() || reply->size() < 5 || UnitReplies::isErrorPage (*reply))
+    {
+        WriteLog (101, "Error in GetDevicePort, no usable reply", __FILE__, __LINE__, productDesign->productName);
+        return 0;
+    }
+
+    const auto port = UnitReplies::readInfoPort (*reply);
+    if (! port.keyFound)
+        WriteLog (99999, "ACHTUNG PORT NICHT GEFUNDEN", __FILE__, __LINE__, "Pellido");
+
+    return port.port;
+}
+
+std::string LumoraRCProcessor::GetSerialFromDevice()
+{
+    const auto reply = requestPage ("/dinfo", true);
+
+    if (! reply.has_value() || reply->size() < UnitReplies::completeDinfoSize || UnitReplies::isErrorPage (*reply))
+    {
+        WriteLog (101, "Error in GetSerialFromDevice, no usable reply", __FILE__, __LINE__, productDesign->productName);
+        return "Error";
+    }
+
+    const auto serial = UnitReplies::readSerialNumber (*reply);
+    return serial.has_value() ? std::string (*serial) : std::string ("Error");
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

@@ -5,21 +5,30 @@
 #include "MeterAngleTable.h"
 #include "MyImageButton.h"
 #include "PresetOverwriteQuestion.h"
+#include "StateMessage.h"
+#include "UnitLink.h"
 
-#include "Globale module/Broadcast/Broadcast.h"
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
 #include "Globale module/GlobalData/Workers.h"
 #include "Globale module/Load&Safe/LoadFiles.h"
-#include "Globale module/MasterDeviceChecker/MasterDeviceChecker.h"
-#include "Globale module/PluginCommunication/PluginCommunication.h"
-#include "Globale module/TCPIP/TCP & IP.h"
+
+class Broadcast;
+class MasterDeviceChecker;
+class PluginCommunication;
+class TCPIP;
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
 #include <vector>
 
 /** The host-facing processor of every deliverable. Audio passes through untouched; the processor
@@ -78,6 +87,55 @@ public:
     /** One pass of the 40 ms timer; tests call it directly. */
     void tick();
 
+    /** Serves a request to re-read the unit's serial number and port after another unit was picked. */
+    void refreshDeviceInfo();
+
+    // The exchange with the unit, run by the tick on the message thread ------------------------
+    /** Takes the knob components' values as the values to compare and send. */
+    void copyKnobValues();
+
+    /** Two-way synchronisation: applies what the unit changed, queues what changed here and sends
+        it, at most one request about every 100 ms. 1, or -5 when the unit's rows did not arrive. */
+    int syncKnobsWithDevice();
+
+    /** Sends every knob and switch after the host restored a state. */
+    void uploadAllKnobs();
+
+    /** First contact: the unit's values become the plug-in's. */
+    void pullDeviceState();
+
+    /** Sends the first six knobs again after Deactivate was switched off. */
+    void resendKnobValues();
+
+    /** The unit's UDP state port, read from "/info"; 0 when it cannot be read. */
+    int GetDevicePort();
+
+    /** The unit's serial number from "/dinfo", or "Error". */
+    std::string GetSerialFromDevice();
+
+    /** Receives one state datagram and parses it, or counts a missing one; after more than ten
+        missing ones tests whether the unit is still there. */
+    void receiveDeviceState (std::stop_token stop = {});
+
+    /** Parses one state message into the unit's rows and moves the needle. */
+    void parseDeviceState (std::string_view message);
+
+    /** Replaces the connection to the unit (tests play the unit through their own). */
+    void setUnitLink (std::unique_ptr<UnitLink> link);
+
+    using DeviceRows = std::array<std::array<float, StateMessage::columnCount>, StateMessage::rowCount>;
+    DeviceRows getDeviceRows() const;
+
+    bool isDeviceReady() const noexcept { return deviceReady; }
+    bool isSyncThreadRunning() const noexcept { return syncThreadRunning; }
+    bool isSenderRunning() const noexcept { return senderRunning; }
+    std::string getKnobRequest() const { return knobRequest; }
+    bool isEditorOpen() const noexcept { return editorOpen; }
+    void setEditorOpen (bool isOpen) noexcept { editorOpen = isOpen; }
+
+    /** How long the destructor waits at most for each kind of worker to end. */
+    static constexpr int shutdownWaitMs = 3000;
+
     /** Creates the knob components once; later calls do nothing. */
     void createKnobComponents();
 
@@ -110,6 +168,7 @@ public:
     TCPIP* getTcpip() const noexcept { return tcpip.get(); }
     Broadcast* getBroadcast() const noexcept { return broadcast.get(); }
     PluginCommunication* getPluginCommunication() const noexcept { return pluginCommunication.get(); }
+    MasterDeviceChecker* getMasterDeviceChecker() const noexcept { return masterDeviceChecker.get(); }
     Knob* getKnob (int index) const noexcept;
     bool areKnobsCreated() const noexcept { return knobsCreated; }
 
@@ -118,16 +177,30 @@ private:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createPlaceholderParameters();
 
-    /** The master's device search, started once by its first tick. */
-    void startDeviceSearch();
-    /** The master's periodic re-discovery, created once the unit is connected. */
-    void startDeviceChecker();
-
     std::vector<float> knobValues() const;
     void applyRestoreSteps (const std::vector<RestoreStep>& steps, bool fromHost);
     bool writePresetFile (const juce::File& preset) const;
 
+    // Unit exchange
+    static constexpr int rowWaitAttempts = 11;
+    static constexpr int rowWaitSleepMs = 100;
+    static constexpr int requestPacingMs = 100;
+    static constexpr int missingReceivesBeforeTest = 10;
+
+    bool waitForDeviceRows (int& result);
+    void recomputeKnobScale (const DeviceRows& rows);
+    std::string buildQueuedRequest (const std::vector<int>& queue, const DeviceRows& rows);
+    void sendInBackground (const std::string& request);
+    void startReceiveThread();
+    void startDeviceSearch();
+    void startDeviceChecker();
+    void reportConnectionLost();
+    void waitUntil (const std::function<bool()>& done, const char* what) const;
+    std::optional<std::string> requestPage (const std::string& page, bool wholeReplyInOneRecv);
+    MyImageButton* switchButton (int index) const;
+
     std::atomic<bool> syncThreadRunning { false };
+    std::string knobRequest;
     juce::AudioProcessorValueTreeState parameterTree;
     std::atomic<bool> statePending { false };
     std::unique_ptr<ProductDesign> productDesign;
@@ -136,17 +209,29 @@ private:
     std::unique_ptr<TCPIP> tcpip;
     std::unique_ptr<PluginCommunication> pluginCommunication;
     std::unique_ptr<Broadcast> broadcast;
-    std::unique_ptr<MasterDeviceChecker> masterDeviceChecker;
+    std::unique_ptr<UnitLink> unitLink;
     std::unique_ptr<MyImageButton> bypassButton;
     std::unique_ptr<MyImageButton> hz120Button;
     std::unique_ptr<MyImageButton> hz60Button;
     std::unique_ptr<MyImageButton> eqCompButton;
     std::unique_ptr<MyImageButton> deactivateButton;
+    std::unique_ptr<MasterDeviceChecker> masterDeviceChecker;
     std::atomic<bool> editorOpen { false };
+    std::atomic<int> emptyReceiveCount { 0 };
     std::vector<std::unique_ptr<Knob>> knobs;
     std::atomic<bool> inTick { false };
+    std::array<float, valueSlots> currentValues {};
+    std::array<float, valueSlots> lastSentValues {};
+    std::array<bool, valueSlots> sendPending {}; // queued and not yet sent: survives the pacing
+    mutable std::mutex rowsMutex;
+    DeviceRows deviceRows {};
+    DeviceRows previousRows {};
+    std::array<float, valueSlots> knobScale {};
     std::atomic<bool> knobsCreated { false };
+    std::atomic<bool> deviceReady { false };
     std::atomic<bool> finderStarted { false };
+    std::atomic<bool> senderRunning { false };
+    std::mutex receiveMutex; // one state receive at a time, whichever thread asks
     MeterAngleTable meterAngleTable;
     NeedleSmoother needleSmoother;
     std::unique_ptr<PresetOverwriteQuestion> overwriteQuestion;

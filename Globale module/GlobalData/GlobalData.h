@@ -81,6 +81,7 @@ public:
     Guarded<juce::Image> knobFilmStrip;
     std::atomic<bool> knobFilmStripCached { false };
     std::atomic<int> guiState { GuiPage::start };
+    RequestFlag pageChangeRequest; // guiState was changed outside the editor, which follows it
     RequestFlag repaintRequest;
     RequestFlag relayoutRequest;
     RequestFlag repaintAllRequest;

@@ -95,9 +95,10 @@ TEST_F (ProcessorFixture, SavesAndRestoresKnobsAndSwitchesThroughTheHost)
     EXPECT_EQ (other.getDeactivateButton()->GetState(), 1);
     EXPECT_TRUE (other.isStatePending());
 
-    // Knobs 6..8 reach the host through the legacy parameters, which also fills the mailbox.
-    EXPECT_TRUE (otherData.parameterChanged[7].isRaised());
+    // Knobs 6..8 reach the host through the legacy parameters, which also fill the mailbox; the
+    // knob already holds the value, so no host change stays pending to move it again.
     EXPECT_FLOAT_EQ (otherData.parameterValues[7], 0.8f);
+    EXPECT_FALSE (otherData.parameterChanged[7].isRaised());
 }
 
 TEST_F (ProcessorFixture, IgnoresAnEmptyHostPresetOnlyWhileAskedTo)

@@ -1,18 +1,22 @@
 // lumora_host_harness: a headless host that loads the built LumoraRC plug-ins and checks what a host
 // sees of them.
 //
-//   lumora_host_harness [--vst3 <bundle>] [--vst2 <library>]
+//   lumora_host_harness [--vst3 <bundle>] [--vst2 <library>] [--with-unit]
+//
+// With --with-unit it also plays a unit in the runner's first unit namespace and checks that the
+// host sees the unit's front panel both ways.
 //
 // Exit status 0 when every check passed.
 
 #include "NetworkIsolation.h"
 #include "PluginChecks.h"
+#include "UnitChecks.h"
 
 #include <iostream>
 
 namespace
 {
-int runChecks (juce::AudioPluginFormat& format, const juce::String& path)
+int runChecks (juce::AudioPluginFormat& format, const juce::String& path, bool withUnit)
 {
     using namespace lumora::harness;
 
@@ -29,6 +33,9 @@ int runChecks (juce::AudioPluginFormat& format, const juce::String& path)
         checkStateRoundTrip (*plugin, report);
         plugin.reset();
     }
+
+    if (withUnit)
+        checkWithSimulatedUnit (format, path, report);
 
     return report.failures();
 }
@@ -109,9 +116,22 @@ int main (int argc, char* argv[])
     const juce::ScopedJuceInitialiser_GUI juce;
 
     juce::StringArray vst3Paths, vst2Paths;
-    for (int i = 1; i + 1 < argc; i += 2)
+    bool withUnit = false;
+    for (int i = 1; i < argc; i += 2)
     {
-        const juce::String option (argv[i]), value (argv[i + 1]);
+        const juce::String option (argv[i]);
+        if (option == "--with-unit")
+        {
+            withUnit = true;
+            --i;
+            continue;
+        }
+        if (i + 1 >= argc)
+        {
+            std::cerr << "option " << option << " needs a value" << std::endl;
+            return 2;
+        }
+        const juce::String value (argv[i + 1]);
         if (option == "--vst3")
             vst3Paths.add (value);
         else if (option == "--vst2")
@@ -125,7 +145,7 @@ int main (int argc, char* argv[])
 
     if (vst3Paths.isEmpty() && vst2Paths.isEmpty())
     {
-        std::cerr << "usage: lumora_host_harness [--vst3 <bundle>] [--vst2 <library>]" << std::endl;
+        std::cerr << "usage: lumora_host_harness [--vst3 <bundle>] [--vst2 <library>] [--with-unit]" << std::endl;
         return 2;
     }
 
@@ -133,11 +153,11 @@ int main (int argc, char* argv[])
 
     juce::VST3PluginFormat vst3;
     for (const auto& path : vst3Paths)
-        failures += runChecks (vst3, juce::File (path).getFullPathName());
+        failures += runChecks (vst3, juce::File (path).getFullPathName(), withUnit);
 
     juce::VSTPluginFormat vst2;
     for (const auto& path : vst2Paths)
-        failures += runChecks (vst2, juce::File (path).getFullPathName());
+        failures += runChecks (vst2, juce::File (path).getFullPathName(), withUnit);
 
     if (! vst3Paths.isEmpty() && ! vst2Paths.isEmpty())
         failures += checkSeparateInstanceTables (vst3, juce::File (vst3Paths[0]).getFullPathName(), vst2, juce::File (vst2Paths[0]).getFullPathName());

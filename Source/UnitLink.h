@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <stop_token>
+#include <string>
+
+/** What the processor asks of the connection to its unit: one HTTP page, one state datagram, and
+    whether the unit still accepts connections. Every call is bounded and ends early once stop is
+    requested. The processor talks to its unit only through this, so tests can play the unit. */
+class UnitLink
+{
+public:
+    virtual ~UnitLink() = default;
+
+    /** GET of one page; the reply of this very request, or nothing when it failed. */
+    virtual std::optional<std::string> requestPage (const std::string& page, bool wholeReplyInOneRecv, std::stop_token stop) = 0;
+
+    /** The text of one state datagram from the unit, or empty after a short wait. */
+    virtual std::string receiveState (std::stop_token stop) = 0;
+
+    /** True when the unit accepts a connection on its HTTP port within a few seconds. */
+    virtual bool isReachable (std::stop_token stop) = 0;
+
+    /** Points the link at another unit. */
+    virtual void setAddress (const std::string& address) = 0;
+};
+
+/** The link of an instance that has no unit yet: every request fails at once. */
+class NoUnitLink : public UnitLink
+{
+public:
+    std::optional<std::string> requestPage (const std::string&, bool, std::stop_token) override { return std::nullopt; }
+    std::string receiveState (std::stop_token) override { return {}; }
+    bool isReachable (std::stop_token) override { return false; }
+    void setAddress (const std::string&) override {}
+};

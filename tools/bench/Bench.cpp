@@ -1,0 +1,260 @@
+// lumora-bench: one processor instance against a simulated unit in the runner's first unit
+// namespace. Prints, without judging them:
+//   - host parameter change to the "/knob?" request arriving at the unit (median, 99th percentile)
+//   - a change made on the unit to the host hearing of it (median, 99th percentile)
+//   - CPU time per second of the idle instance without a unit and with one connected
+//   - resident memory of the process before and with the instance
+//
+//   tools/netns/run-in-netns.sh --units 1 -- build/release/tools/bench/lumora-bench [samples]
+
+#include "NetworkIsolation.h"
+#include "Source/PluginProcessor.h"
+#include "UnitSimulator.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <thread>
+#include <vector>
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+double millisecondsBetween (Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli> (to - from).count();
+}
+
+template <typename Condition>
+bool waitFor (Condition condition, std::chrono::milliseconds limit)
+{
+    const auto deadline = Clock::now() + limit;
+    while (! condition())
+    {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for (200us);
+    }
+    return true;
+}
+
+double percentile (std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort (values.begin(), values.end());
+    const auto index = static_cast<size_t> (fraction * static_cast<double> (values.size() - 1) + 0.5);
+    return values[std::min (index, values.size() - 1)];
+}
+
+void printLatency (const char* what, const std::vector<double>& samples, int attempts)
+{
+    std::printf ("%-44s median %7.1f ms   99th %7.1f ms   (%zu of %d arrived)\n",
+                 what,
+                 percentile (samples, 0.5),
+                 percentile (samples, 0.99),
+                 samples.size(),
+                 attempts);
+}
+
+double processCpuSeconds()
+{
+    return static_cast<double> (std::clock()) / CLOCKS_PER_SEC;
+}
+
+/** CPU time of the whole process per second of wall time, in percent of one core. */
+double cpuPercentOver (std::chrono::milliseconds span)
+{
+    const auto cpuStart = processCpuSeconds();
+    const auto wallStart = Clock::now();
+    std::this_thread::sleep_for (span);
+    const auto wall = std::chrono::duration<double> (Clock::now() - wallStart).count();
+    return 100.0 * (processCpuSeconds() - cpuStart) / wall;
+}
+
+long residentKilobytes()
+{
+    std::ifstream status ("/proc/self/status");
+    for (std::string line; std::getline (status, line);)
+        if (line.rfind ("VmRSS:", 0) == 0)
+            return std::atol (line.c_str() + 6);
+    return 0;
+}
+
+/** Notes when the host hears of a parameter change. */
+struct HostEar : public juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        if (index == watched)
+            heardAt = Clock::now().time_since_epoch().count();
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    std::atomic<int> watched { -1 };
+    std::atomic<Clock::rep> heardAt { 0 };
+};
+
+constexpr int controlOf[] { 1, 3, 5, 7, 9, 2, 4, 6, 8 };
+
+int runBench (int samples)
+{
+    const auto units = juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("LUMORA_NETNS_UNITS", {}), " ", {});
+    if (units.isEmpty())
+    {
+        std::cerr << "lumora-bench: run it with tools/netns/run-in-netns.sh --units 1 or more" << std::endl;
+        return 2;
+    }
+
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("lumora-bench-" + juce::String (juce::Time::currentTimeMillis()));
+    home.getChildFile ("data").createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_DATA_HOME", home.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
+
+    const auto rssBefore = residentKilobytes();
+
+    // Idle without a unit: the instance's search finds nobody and ends; then only the tick runs.
+    {
+        std::unique_ptr<LumoraRCProcessor> processor;
+        juce::MessageManager::callAsync ([&]
+                                         { processor = std::make_unique<LumoraRCProcessor>(); });
+        waitFor ([&]
+                 { return processor != nullptr && processor->getGlobalData()->searchBusy == 0; },
+                 30s);
+        std::this_thread::sleep_for (500ms);
+        std::printf ("%-44s %7.3f %% of a core\n", "CPU, idle instance, no unit, editor closed", cpuPercentOver (5s));
+        std::printf ("%-44s %7ld kB (process before: %ld kB)\n", "resident memory with one instance", residentKilobytes(), rssBefore);
+        juce::MessageManager::callAsync ([&]
+                                         { processor.reset(); });
+        waitFor ([&]
+                 { return processor == nullptr; },
+                 10s);
+    }
+
+    lumora::sim::UnitConfig config;
+    config.address = "10.201.1.2";
+    config.networkNamespace = units[0].toStdString();
+    lumora::sim::UnitSimulator unit (config);
+    for (int knob = 0; knob < 9; ++knob)
+        unit.setRow (controlOf[knob], { 0, 127, 0, 0, 0 });
+    for (int control : { 0, 10, 11, 12 })
+        unit.setRow (control, { 0, 1, 0, 0, 0 });
+
+    if (! unit.start())
+    {
+        std::cerr << "lumora-bench: the simulated unit could not start" << std::endl;
+        return 1;
+    }
+
+    std::unique_ptr<LumoraRCProcessor> processor;
+    HostEar ear;
+    juce::MessageManager::callAsync ([&]
+                                     {
+                                         processor = std::make_unique<LumoraRCProcessor>();
+                                         processor->addListener (&ear); });
+
+    if (! waitFor ([&]
+                   { return processor != nullptr && processor->isDeviceReady(); },
+                   30s))
+    {
+        std::cerr << "lumora-bench: the instance did not find the unit" << std::endl;
+        return 1;
+    }
+    std::this_thread::sleep_for (1500ms); // the echo of the unit's own values
+
+    juce::Random random (7);
+
+    // Host parameter change to the request at the unit. Values on the knob's grid, far enough
+    // apart that the request pacing never holds one back.
+    {
+        std::vector<double> latencies;
+        for (int i = 0; i < samples; ++i)
+        {
+            const auto before = unit.knobRequests().size();
+            const auto value = static_cast<float> (5 + (i * 37) % 90) / 100.0f;
+            const auto start = Clock::now();
+            processor->setParameter (4, value);
+            if (waitFor ([&]
+                         { return unit.knobRequests().size() > before; },
+                         2s))
+                latencies.push_back (millisecondsBetween (start, Clock::now()));
+            // A random gap, so the changes fall anywhere in the instance's tick.
+            std::this_thread::sleep_for (150ms + std::chrono::milliseconds (random.nextInt (40)));
+        }
+        printLatency ("host parameter change to \"/knob?\" at unit", latencies, samples);
+    }
+
+    // Change on the unit to the host hearing of it.
+    {
+        std::vector<double> latencies;
+        ear.watched = 2;
+        for (int i = 0; i < samples; ++i)
+        {
+            ear.heardAt = 0;
+            const auto start = Clock::now();
+            unit.turn (controlOf[2], 10 + (i * 37) % 100);
+            if (waitFor ([&]
+                         { return ear.heardAt != 0; },
+                         2s))
+                latencies.push_back (millisecondsBetween (start, Clock::time_point (Clock::duration (ear.heardAt.load()))));
+            std::this_thread::sleep_for (350ms + std::chrono::milliseconds (random.nextInt (40))); // until the unit stops marking the knob
+        }
+        printLatency ("unit change to the host hearing of it", latencies, samples);
+    }
+
+    const auto connectedCpu = cpuPercentOver (5s);
+    const auto rssConnected = residentKilobytes();
+
+    juce::MessageManager::callAsync ([&]
+                                     {
+                                         processor->removeListener (&ear);
+                                         processor.reset(); });
+    waitFor ([&]
+             { return processor == nullptr; },
+             10s);
+
+    // The simulated unit's own share, sending its state as before.
+    unit.setStateTarget (std::string ("10.201.1.1"));
+    const auto unitCpu = cpuPercentOver (5s);
+    unit.stop();
+
+    std::printf ("%-44s %7.3f %% of a core (process %.3f %%, simulated unit alone %.3f %%)\n",
+                 "CPU, idle instance, unit connected",
+                 std::max (0.0, connectedCpu - unitCpu),
+                 connectedCpu,
+                 unitCpu);
+    std::printf ("%-44s %7ld kB\n", "resident memory, unit connected", rssConnected);
+
+    home.deleteRecursively();
+    return 0;
+}
+}
+
+int main (int argc, char** argv)
+{
+    lumora::tools::refuseToStartUnlessIsolated ("lumora-bench");
+
+    const int samples = argc > 1 ? std::max (1, std::atoi (argv[1])) : 100;
+    const juce::ScopedJuceInitialiser_GUI juce;
+
+    // The message thread runs the instance's timers; the figures are taken beside it.
+    int result = 0;
+    std::thread bench ([&]
+                       {
+                           result = runBench (samples);
+                           juce::MessageManager::getInstance()->stopDispatchLoop(); });
+
+    juce::MessageManager::getInstance()->runDispatchLoop();
+    bench.join();
+    return result;
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
