@@ -5,10 +5,53 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+#include <string_view>
+
+namespace
+{
+// Suites that meet simulated units in the runner's unit namespaces; they take turns through one
+// lock (tests/support/UnitNamespacesTurn.h). Every other test runs in a namespace of its own.
+constexpr std::array sharedNetworkSuites { std::string_view ("Discovery."),
+                                           std::string_view ("DeviceFinderSearch."),
+                                           std::string_view ("MasterDeviceCheckerRun."),
+                                           std::string_view ("UnitHandOver.") };
+
+// CTest runs one test per process with a filter; a run without one keeps the shared namespace.
+bool needsOnlyItsOwnNetwork (int argc, char** argv)
+{
+    constexpr std::string_view filterOption ("--gtest_filter=");
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string_view argument (argv[i]);
+        if (! argument.starts_with (filterOption))
+            continue;
+
+        const auto filter = argument.substr (filterOption.size());
+        for (const auto suite : sharedNetworkSuites)
+            if (filter.starts_with (suite))
+                return false;
+
+        return filter.find_first_of (":*?") == std::string_view::npos;
+    }
+
+    return false;
+}
+}
+
 int main (int argc, char** argv)
 {
     // Constructing a processor can start a device search that broadcasts on every interface.
     lumora::tools::refuseToStartUnlessIsolated ("lumora_tests");
+
+    // Processors of parallel tests would otherwise broadcast to each other's units and ports.
+    if (needsOnlyItsOwnNetwork (argc, argv) && ! lumora::tools::enterPrivateNetworkNamespace())
+    {
+        std::fprintf (stderr, "lumora_tests could not make a network namespace of its own.\n");
+        return 3;
+    }
 
     ::testing::InitGoogleTest (&argc, argv);
     lumora::test::installTemporaryHomePerTest();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InstanceParts.h"
+#include "UnitNamespacesTurn.h"
 #include "UnitSimulator.h"
 
 #include <gtest/gtest.h>
@@ -86,7 +87,7 @@ protected:
         return instance;
     }
 
-    juce::InterProcessLock turn { "lumora-discovery-" + juce::SystemStats::getEnvironmentVariable ("LUMORA_NETNS_STUDIO", "studio") };
+    UnitNamespacesTurn turn;
     juce::StringArray unitNamespaces;
     std::vector<std::unique_ptr<sim::UnitSimulator>> units;
     std::vector<std::unique_ptr<InstanceParts>> instances;

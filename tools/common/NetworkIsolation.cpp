@@ -6,6 +6,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace lumora::tools
 {
@@ -38,5 +45,27 @@ void refuseToStartUnlessIsolated (const char* programName)
                   programName,
                   reason.c_str());
     std::exit (3);
+}
+
+bool enterPrivateNetworkNamespace()
+{
+    if (::unshare (CLONE_NEWNET) != 0)
+        return false;
+
+    const int socket = ::socket (AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return false;
+
+    ifreq request {};
+    std::strncpy (request.ifr_name, "lo", IFNAMSIZ - 1);
+    auto up = ::ioctl (socket, SIOCGIFFLAGS, &request) == 0;
+    if (up)
+    {
+        request.ifr_flags = static_cast<short> (request.ifr_flags | IFF_UP);
+        up = ::ioctl (socket, SIOCSIFFLAGS, &request) == 0;
+    }
+
+    ::close (socket);
+    return up;
 }
 }

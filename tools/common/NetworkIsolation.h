@@ -11,4 +11,9 @@ std::string whyNotIsolated();
 /** Ends the process with a message unless it is isolated. Every program of ours that can
     broadcast or construct a processor calls this first. */
 void refuseToStartUnlessIsolated (const char* programName);
+
+/** Moves the calling thread, and every thread it starts later, into a network namespace of its
+    own that has only loopback, brought up. Call it before any thread starts. False when the system
+    refuses (it needs the rights the namespace runner runs with). */
+bool enterPrivateNetworkNamespace();
 }

@@ -3,6 +3,7 @@
 #include "Globale module/GlobalData/ProductDesign.h"
 #include "support/LoopbackUnit.h"
 #include "support/TestFiles.h"
+#include "support/UnitNamespacesTurn.h"
 
 #include "platform/NetworkNamespace.h"
 
@@ -78,7 +79,7 @@ struct Discovery : public ::testing::Test
         return found;
     }
 
-    juce::InterProcessLock turn { "lumora-discovery-tests" };
+    lumora::test::UnitNamespacesTurn turn;
     juce::StringArray unitNamespaces;
     ProductDesign design;
     GlobalData data { &design };
