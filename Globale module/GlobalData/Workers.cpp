@@ -20,10 +20,10 @@ bool Workers::start (std::function<void (std::stop_token)> job)
 
     try
     {
-        std::jthread thread ([job = std::move (job), token = stopSource.get_token(), finished] {
+        std::jthread thread ([job = std::move (job), token = stopSource.get_token(), finished]
+                             {
             job (token);
-            finished->store (true);
-        });
+            finished->store (true); });
         workers.push_back ({ std::move (thread), std::move (finished) });
     }
     catch (const std::system_error&)

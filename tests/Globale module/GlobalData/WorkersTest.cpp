@@ -15,7 +15,8 @@ void waitForStop (std::stop_token stop, std::atomic<int>& ended)
     std::mutex mutex;
     std::condition_variable_any wake;
     std::unique_lock lock (mutex);
-    wake.wait_for (lock, stop, 10s, [] { return false; });
+    wake.wait_for (lock, stop, 10s, []
+                   { return false; });
     ++ended;
 }
 }
@@ -26,7 +27,8 @@ TEST (Workers, StopEndsAndJoinsEveryRunningJob)
     Workers workers;
 
     for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE (workers.start ([&ended] (std::stop_token stop) { waitForStop (stop, ended); }));
+        ASSERT_TRUE (workers.start ([&ended] (std::stop_token stop)
+                                    { waitForStop (stop, ended); }));
 
     EXPECT_EQ (workers.running(), 5);
 
@@ -36,7 +38,8 @@ TEST (Workers, StopEndsAndJoinsEveryRunningJob)
     EXPECT_EQ (ended, 5);
     EXPECT_EQ (workers.running(), 0);
 
-    EXPECT_FALSE (workers.start ([&ended] (std::stop_token) { ++ended; }));
+    EXPECT_FALSE (workers.start ([&ended] (std::stop_token)
+                                 { ++ended; }));
     EXPECT_EQ (ended, 5);
 }
 
@@ -46,7 +49,8 @@ TEST (Workers, ReapsFinishedJobsAndKeepsRunningOnes)
     Workers workers;
 
     workers.start ([] (std::stop_token) {});
-    workers.start ([&ended] (std::stop_token stop) { waitForStop (stop, ended); });
+    workers.start ([&ended] (std::stop_token stop)
+                   { waitForStop (stop, ended); });
 
     for (int i = 0; i < 200 && workers.running() > 1; ++i)
         std::this_thread::sleep_for (5ms);
@@ -62,10 +66,10 @@ TEST (Workers, StopsOnDestructionAndRefusesJobsStartedWhileStopping)
     std::atomic<bool> refused { false };
     {
         Workers workers;
-        workers.start ([&] (std::stop_token stop) {
+        workers.start ([&] (std::stop_token stop)
+                       {
             waitForStop (stop, ended);
-            refused = ! workers.start ([] (std::stop_token) {});
-        });
+            refused = ! workers.start ([] (std::stop_token) {}); });
     }
     EXPECT_EQ (ended, 1);
     EXPECT_TRUE (refused);
