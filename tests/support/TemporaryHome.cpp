@@ -9,7 +9,9 @@ namespace lumora::test
 {
 TemporaryHome::TemporaryHome()
 {
-    folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("lumora-test-home", {}, false);
+    // A random name: parallel test processes that looked for a free name at once picked the same
+    // folder, and one of them deleted the other's files.
+    folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("lumora-test-home-" + juce::Uuid().toString());
     folder.createDirectory();
     folder.getChildFile ("data").createDirectory();
 
