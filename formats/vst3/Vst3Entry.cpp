@@ -1,7 +1,8 @@
 // The VST3 deliverable's entry point. The framework's wrapper is compiled here, with its factory
-// entry renamed, so that the factory the host gets is ours: it forwards the audio module and the
-// controller class to the framework's factory and adds the compatibility class. The audio module is
-// the framework's component with a guard in front of its state reader.
+// entry renamed, so that the factory the host gets is ours: it answers for the audio module and the
+// controller class through the framework's factory and adds the compatibility class. Controllers
+// come from the framework's factory; audio modules are the framework's component with a guard in
+// front of its state reader, which is why this file and not the factory makes them.
 
 #define GetPluginFactory juceGetPluginFactory
 #include <juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp>
@@ -32,7 +33,7 @@ namespace
                                                JucePlugin_VersionString,
                                                kVstVersionString };
 
-    // Hosts hand over project states of any size; the framework's reader stops at the same limit.
+    // The framework's reader stops at the same size; no state of ours comes near it.
     constexpr juce::int64 largestStateSize = 100 * 1024 * 1024;
 
     /** Reads the whole stream from its start; nothing when it cannot be read or is too large. */
@@ -76,12 +77,15 @@ public:
             return kInvalidArgument;
 
         FUnknownPtr<IBStream> holder (state);
-        const auto data = readWholeStream (*state);
+        auto data = readWholeStream (*state);
 
-        if (data.has_value() && ! isRestorableState (data->getData(), data->getSize()))
+        if (! data.has_value() || data->isEmpty() || ! isRestorableState (data->getData(), data->getSize()))
             return kResultFalse;
 
-        return JuceVST3Component::setState (state);
+        // The reader gets exactly the bytes that were checked, whatever size the host's stream
+        // claims or however it splits its reads.
+        const VSTComSmartPtr<IBStream> checked { new MemoryStream (data->getData(), static_cast<TSize> (data->getSize())), false };
+        return JuceVST3Component::setState (checked.get());
     }
 };
 

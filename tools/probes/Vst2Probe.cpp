@@ -41,6 +41,7 @@ enum Opcode : int
     vendorSpecific = 50,
     canDo = 51,
     getTailSize = 52,
+    setSpeakerArrangement = 42,
     getVstVersion = 58,
     getCurrentMidiProgram = 63,
 };
@@ -187,6 +188,23 @@ void checkClassIdentifierRequest (AEffect& effect, ProbeReport& report)
     }
 }
 
+void checkChannelCountsAfterALayoutChange (AEffect& effect, ProbeReport& report)
+{
+    // Two stereo arrangements (type 1, two channels); the buffers leave room for the speaker entries
+    // that a wrapper may read.
+    alignas (8) std::array<unsigned char, 4096> input {}, output {};
+    for (auto* arrangement : { &input, &output })
+    {
+        const std::int32_t type = 1, channels = 2;
+        std::memcpy (arrangement->data(), &type, sizeof (type));
+        std::memcpy (arrangement->data() + 4, &channels, sizeof (channels));
+    }
+
+    const auto accepted = dispatch (effect, setSpeakerArrangement, 0, reinterpret_cast<VstIntPtr> (input.data()), output.data());
+    report.expectEqual (static_cast<long long> (accepted), 1LL, "stereo speaker arrangement accepted");
+    report.expect (effect.numInputs == 64 && effect.numOutputs == 64, "numInputs and numOutputs still read 64");
+}
+
 std::string getChunkText (AEffect& effect, bool singleProgram)
 {
     void* data = nullptr;
@@ -257,6 +275,7 @@ int main (int argc, char* argv[])
     checkAnswers (*effect, report);
     checkClassIdentifierRequest (*effect, report);
     checkChunk (*effect, report);
+    checkChannelCountsAfterALayoutChange (*effect, report);
     dispatch (*effect, close);
 
     // The library stays loaded: the framework's message thread may still be winding down.

@@ -118,6 +118,39 @@ private:
     std::atomic<uint32> references { 1 };
 };
 
+/** A memory stream that tells its size as the host claims it, which need not be the truth. */
+class SizedMemoryStream : public MemoryStream, public ISizeableStream
+{
+public:
+    SizedMemoryStream (Bytes content, int64 claimedSize)
+        : MemoryStream (std::move (content)), claimed (claimedSize) {}
+
+    tresult PLUGIN_API queryInterface (const TUID targetIid, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual (targetIid, ISizeableStream::iid))
+        {
+            addRef();
+            *obj = static_cast<ISizeableStream*> (this);
+            return kResultOk;
+        }
+        return MemoryStream::queryInterface (targetIid, obj);
+    }
+
+    uint32 PLUGIN_API addRef() override { return MemoryStream::addRef(); }
+    uint32 PLUGIN_API release() override { return MemoryStream::release(); }
+
+    tresult PLUGIN_API getStreamSize (int64& size) override
+    {
+        size = claimed;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API setStreamSize (int64) override { return kResultFalse; }
+
+private:
+    int64 claimed;
+};
+
 std::uint32_t bigEndianAt (const Bytes& data, size_t offset)
 {
     return (std::uint32_t (data[offset]) << 24) | (std::uint32_t (data[offset + 1]) << 16) | (std::uint32_t (data[offset + 2]) << 8) | data[offset + 3];
@@ -418,6 +451,16 @@ void checkStateRestore (Vst::IComponent& component, const SavedState& original, 
         { "chunk size beyond the data", hugeChunk },
         { "negative header size", negativeHeader },
     };
+
+    // A host stream that tells a smaller size than it holds: the whole container is still read.
+    {
+        setState (component, first->whole);
+        SizedMemoryStream stream (second->whole, 20);
+        const auto result = component.setState (&stream);
+        const auto after = getState (component);
+        report.expect (result == kResultTrue && after.has_value() && after->processorState == expected,
+                       "restore from a stream that tells too small a size reads the whole container");
+    }
 
     for (const auto& [name, data] : refused)
     {

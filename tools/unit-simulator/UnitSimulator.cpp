@@ -135,7 +135,7 @@ void UnitSimulator::stop()
 
 bool UnitSimulator::openHttp (HttpBehaviour behaviour)
 {
-    const std::scoped_lock lock (mutex);
+    const std::scoped_lock lock (listenerMutex, mutex);
     auto& listener = sockets->listener;
     auto& fillers = sockets->fillers;
 
@@ -144,6 +144,7 @@ bool UnitSimulator::openHttp (HttpBehaviour behaviour)
     listener.close();
     fillers.clear();
     httpBehaviour = behaviour;
+    ignoring = behaviour == HttpBehaviour::ignoreConnections;
 
     if (behaviour == HttpBehaviour::refuse)
         return true;
@@ -176,22 +177,16 @@ void UnitSimulator::serveHttp (std::stop_token stop)
     {
         platform::TcpSocket connection;
         {
-            std::unique_lock lock (mutex);
-            const auto accepting = sockets->listener.isOpen() && httpBehaviour != HttpBehaviour::ignoreConnections;
-
-            // A short look only: the lock also guards what tests read, and holding it through a
-            // long wait would keep them from seeing a request for many milliseconds.
-            if (accepting)
-                connection = sockets->listener.accept (1ms, shouldStop);
-
-            lock.unlock();
-
-            if (! connection.isOpen())
-                std::this_thread::sleep_for (accepting ? 1ms : 20ms);
+            // Only the listener's own lock is held while waiting, so the other threads carry on.
+            const std::scoped_lock lock (listenerMutex);
+            if (sockets->listener.isOpen() && ! ignoring.load())
+                connection = sockets->listener.accept (20ms, shouldStop);
         }
 
         if (connection.isOpen())
             serveConnection (std::move (connection), stop);
+        else
+            std::this_thread::sleep_for (2ms); // lets a change of behaviour take the listener
     }
 }
 
@@ -218,8 +213,11 @@ void UnitSimulator::serveConnection (platform::TcpSocket connection, const std::
     HttpBehaviour behaviour;
     {
         const std::scoped_lock lock (mutex);
-        seenRaw.push_back (request);
-        seenPages.push_back (page);
+        if (! request.empty()) // a reachability test connects and closes without a byte
+        {
+            seenRaw.push_back (request);
+            seenPages.push_back (page);
+        }
         lastClient = connection.peerAddress();
         behaviour = httpBehaviour;
     }

@@ -123,7 +123,10 @@ private:
     const UnitConfig settings;
     std::optional<platform::Ipv4Address> ownAddress;
 
-    mutable std::mutex mutex; // guards everything below up to the threads
+    std::mutex listenerMutex; // held while the web server waits for a connection
+    std::atomic<bool> ignoring { false };
+
+    mutable std::mutex mutex; // guards everything below up to the threads; never held while waiting
     std::array<Row, rowCount> rows {};
     std::array<int, rowCount> markLeft {};
     int meter = 0;

@@ -204,3 +204,37 @@ TEST_F (TalkingToTheUnit, StateDatagramsCountOnlyFromTheUnitsAddress)
                              { return ! (text = broadcast.ReceiveFromDevice()).empty(); }));
     EXPECT_NE (text.find ("\"meter\": 200}"), std::string::npos);
 }
+
+TEST_F (TalkingToTheUnit, OverlappingRequestsEachGetTheirOwnWholeReply)
+{
+    auto limits = tcpip.getLimits();
+    limits.wholeReply = 2s;
+    limits.firstReply = 2s;
+    tcpip.setLimits (limits);
+
+    const auto dinfo = unit.replyFor ("/dinfo");
+    const auto info = unit.replyFor ("/info");
+    std::atomic<int> wrong { 0 };
+
+    {
+        std::vector<std::jthread> callers;
+        for (int caller = 0; caller < 4; ++caller)
+            callers.emplace_back ([&, caller]
+                                  {
+                for (int i = 0; i < 10; ++i)
+                {
+                    const auto dinfoPage = (caller + i) % 2 == 0;
+                    const auto answer = tcpip.FetchSite (dinfoPage ? "/dinfo" : "/info", false);
+                    if (answer.result != 1 || answer.reply != (dinfoPage ? dinfo : info))
+                        ++wrong;
+                    tcpip.GetLastAnswer();
+                } });
+
+        callers.emplace_back ([&]
+                              {
+            for (int i = 0; i < 20; ++i)
+                tcpip.SetIP ("127.0.0.1"); });
+    }
+
+    EXPECT_EQ (wrong.load(), 0);
+}

@@ -1,4 +1,5 @@
 #include "Globale module/TCPIP/UnitReplies.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -123,4 +124,23 @@ TEST (FirmwareNumber, JoinsTheDigitsOfTheVersionText)
         SCOPED_TRACE (text);
         EXPECT_EQ (firmwareNumber (text), expected);
     }
+}
+
+TEST (UnitReplies, ReadTheFixturesAsTheUnitSendsThem)
+{
+    const auto read = [] (const char* name)
+    { return lumora::test::readText (juce::File (LUMORA_FIXTURES_DIR).getChildFile ("unit").getChildFile (name)); };
+
+    const auto dinfo = read ("dinfo-reply.txt");
+    EXPECT_GE (dinfo.size(), completeDinfoSize);
+    EXPECT_EQ (readSerialNumber (dinfo), Text ("LUMORARC01"));
+    EXPECT_EQ (firmwareNumber (*readFirmwareText (dinfo)), 14017);
+
+    EXPECT_EQ (firmwareNumber (*readFirmwareText (read ("dinfo-short-version-and-open-name.txt"))), 142);
+    EXPECT_FALSE (readFirmwareText (read ("dinfo-version-key-at-the-end.txt")).has_value());
+    EXPECT_TRUE (isErrorPage (read ("error-page.txt")));
+
+    EXPECT_EQ (readInfoPort (read ("info-reply-with-port.txt")).port, 49152);
+    EXPECT_FALSE (readInfoPort (read ("info-reply-without-port.txt")).keyFound);
+    EXPECT_EQ (readInfoPort (read ("info-reply-port-out-of-range.txt")).port, 0);
 }

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the parsers' libFuzzer targets (fuzz preset, clang) and runs each one for a while, seeded
+# from tests/fixtures: tools/fuzz.sh [seconds per fuzzer, default 5]
+# The parsers do no I/O; the fuzzers still run without network, in a namespace of their own.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${1:-5}"
+bash tools/build.sh fuzz lumora_fuzzers
+
+declare -A seeds=(
+    [DiscoveryAnswerFuzz]="discovery"
+    [DinfoRepliesFuzz]="unit"
+    [InfoPortFuzz]="unit state"
+    [FirmwareNumberFuzz]="unit"
+    [StateMessageFuzz]="state"
+)
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+artifacts="build/fuzz/artifacts"
+mkdir -p "$artifacts"
+
+isolate=()
+if [[ $(id -u) -eq 0 ]] && command -v unshare > /dev/null; then
+    isolate=(unshare -n)
+fi
+
+status=0
+for fuzzer in DiscoveryAnswerFuzz DinfoRepliesFuzz InfoPortFuzz FirmwareNumberFuzz StateMessageFuzz; do
+    corpus="$work/$fuzzer"
+    mkdir -p "$corpus"
+    seedDirs=()
+    for seed in ${seeds[$fuzzer]}; do
+        seedDirs+=("tests/fixtures/$seed")
+    done
+
+    if "${isolate[@]}" "build/fuzz/tests/fuzz/$fuzzer" -max_total_time="$seconds" -max_len=4096 \
+        -artifact_prefix="$artifacts/$fuzzer-" "$corpus" "${seedDirs[@]}" > "$work/$fuzzer.log" 2>&1; then
+        echo "fuzz $fuzzer: ok (${seconds}s)"
+    else
+        echo "fuzz $fuzzer: FAILED; the input is in $artifacts"
+        tail -40 "$work/$fuzzer.log"
+        status=1
+    fi
+done
+exit $status
