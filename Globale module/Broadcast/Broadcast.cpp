@@ -4,15 +4,53 @@
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/Load&Safe/WriteLog.h"
 
+#include <condition_variable>
+
 namespace
 {
 /** Only one discovery at a time in the process: two would fight over the discovery port and
     reset each other's results. */
-std::timed_mutex& discoveryTurn()
+class DiscoveryTurn
 {
-    static std::timed_mutex turn;
-    return turn;
-}
+public:
+    static DiscoveryTurn& get()
+    {
+        static DiscoveryTurn turn;
+        return turn;
+    }
+
+    /** Waits in slices for the turn; false after the deadline or when asked to stop. */
+    bool take (std::chrono::steady_clock::time_point deadline, const platform::ShouldStop& shouldStop)
+    {
+        std::unique_lock lock (mutex);
+
+        while (busy)
+        {
+            if (shouldStop() || std::chrono::steady_clock::now() >= deadline)
+                return false;
+
+            changed.wait_for (lock, platform::waitSlice);
+        }
+
+        busy = true;
+        return true;
+    }
+
+    void give()
+    {
+        {
+            const std::scoped_lock lock (mutex);
+            busy = false;
+        }
+
+        changed.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool busy = false;
+};
 
 juce::String answerText (std::string_view bytes)
 {
@@ -47,16 +85,11 @@ int Broadcast::BroadcastToAllInterfaces (std::stop_token stop)
     if (globalData != nullptr)
         globalData->broadcastRunning = true;
 
-    const auto shouldStop = makeShouldStop (stop);
-    const auto giveUp = std::chrono::steady_clock::now() + timing.turnWait;
-    std::unique_lock turn (discoveryTurn(), std::defer_lock);
-
-    while (! shouldStop() && std::chrono::steady_clock::now() < giveUp)
-        if (turn.try_lock_for (platform::waitSlice))
-            break;
-
-    if (turn.owns_lock())
+    if (DiscoveryTurn::get().take (std::chrono::steady_clock::now() + timing.turnWait, makeShouldStop (stop)))
+    {
         discoverOnAllInterfaces (stop);
+        DiscoveryTurn::get().give();
+    }
 
     WriteLog (1, "Ended Broadcast To All Interfaces", __FILE__, __LINE__, "Pellido");
 
