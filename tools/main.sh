@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The main job on a fresh machine: install what is needed, build the three deliverables, install
-# the plug-ins into the user's plug-in folders and run them in the headless host harness inside
-# private network namespaces.
+# the plug-ins into the user's plug-in folders, load them in the headless host harness and let the
+# VST3 mirror a simulated unit, all inside private network namespaces.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,7 +9,7 @@ bash tools/setup.sh
 bash tools/build.sh release
 bash tools/install.sh release
 
-tools/netns/run-in-netns.sh --units 1 -- \
-    build/release/tools/host-harness/lumora_host_harness_artefacts/Release/lumora_host_harness \
-        --vst3 "$HOME/.vst3/LumoraRC.vst3" \
-        --vst2 "$HOME/.vst/LumoraRC.so"
+harness=build/release/tools/host-harness/lumora_host_harness_artefacts/Release/lumora_host_harness
+
+tools/netns/run-in-netns.sh --units 1 -- "$harness" --vst3 "$HOME/.vst3/LumoraRC.vst3" --vst2 "$HOME/.vst/LumoraRC.so"
+tools/netns/run-in-netns.sh --units 1 -- "$harness" --vst3 "$HOME/.vst3/LumoraRC.vst3" --with-unit
