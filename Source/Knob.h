@@ -18,8 +18,21 @@ public:
     void startedDragging() override;
     void stoppedDragging() override;
 
+    /** The value as the host reads it from its own threads; the slider belongs to the message thread. */
+    float getValueForHost() const noexcept { return valueForHost; }
+
+    /** Moves the knob without telling its listeners, keeping the host's copy current. */
+    void setValueQuietly (double newValue);
+
+    /** Takes the slider's value into the host's copy; the processor's tick calls it on the message
+        thread, so a move made by any other road reaches the host's copy within one tick. */
+    void refreshValueForHost() { valueForHost = static_cast<float> (getValue()); }
+
+    void valueChanged() override;
+
 private:
     std::atomic<bool> dragging { false };
+    std::atomic<float> valueForHost { 0.0f };
     const int id;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)

@@ -419,8 +419,15 @@ juce::String LumoraRCProcessor::getParameterName (int index, int maximumStringLe
 
 float LumoraRCProcessor::getParameter (int index)
 {
-    if (const auto* knob = getKnob (index))
+    // Hosts also ask from their own threads, while the message thread moves the knobs.
+    if (auto* knob = getKnob (index))
+    {
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+            return knob->getValueForHost();
+
+        knob->refreshValueForHost();
         return static_cast<float> (knob->getValue());
+    }
     return 0.0f;
 }
 
@@ -488,6 +495,9 @@ void LumoraRCProcessor::tick()
 {
     inTick = true;
     workers.reapFinished();
+
+    for (auto& knob : knobs)
+        knob->refreshValueForHost();
 
     // Deactivate was switched off: the unit gets the knobs again, and nothing else this tick.
     if (globalData->sendAllKnobsRequest.take())
@@ -836,7 +846,7 @@ int LumoraRCProcessor::syncKnobsWithDevice()
             currentValues[slot] = value;
             lastSentValues[slot] = value;
             sendPending[slot] = true;
-            knobs[slot]->setValue (value, juce::dontSendNotification);
+            knobs[slot]->setValueQuietly (value);
             queue.push_back (k);
         }
     }

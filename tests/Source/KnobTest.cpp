@@ -14,6 +14,24 @@ TEST (Knob, RemembersADragUntilItEnds)
     EXPECT_FALSE (knob.isDragging());
 }
 
+TEST (Knob, KeepsTheHostsCopyOfItsValueWhicheverWayItMoves)
+{
+    Knob knob (0);
+    knob.setRange (0.0, 1.0, 0.01);
+
+    knob.setValue (0.25, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (knob.getValueForHost(), 0.25f);
+
+    knob.setValue (0.5, juce::sendNotificationAsync);
+    EXPECT_FLOAT_EQ (knob.getValueForHost(), 0.5f);
+
+    knob.setValueQuietly (0.75);
+    EXPECT_FLOAT_EQ (knob.getValueForHost(), 0.75f);
+
+    knob.setValueQuietly (3.0); // the slider's range holds for the host too
+    EXPECT_FLOAT_EQ (knob.getValueForHost(), 1.0f);
+}
+
 TEST (LookAndFeelSlider, ShowsTheFrameOfTheValueOnItsRange)
 {
     const struct
