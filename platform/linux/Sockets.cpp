@@ -29,14 +29,6 @@ namespace
         return result;
     }
 
-    void closeHandle (int& handle) noexcept
-    {
-        if (handle >= 0)
-            ::close (handle);
-
-        handle = -1;
-    }
-
     int setIntOption (int handle, int level, int name, int value)
     {
         return ::setsockopt (handle, level, name, &value, sizeof (value));
@@ -177,25 +169,18 @@ std::vector<InterfaceAddress> ipv4Interfaces()
 }
 
 //==============================================================================
-TcpSocket::~TcpSocket() { close(); }
-
-TcpSocket::TcpSocket (TcpSocket&& other) noexcept
-    : handle (std::exchange (other.handle, -1)) {}
-
-TcpSocket& TcpSocket::operator= (TcpSocket&& other) noexcept
+void SocketHandle::reset() noexcept
 {
-    if (this != &other)
-    {
-        close();
-        handle = std::exchange (other.handle, -1);
-    }
+    if (value >= 0)
+        ::close (value);
 
-    return *this;
+    value = -1;
 }
 
+//==============================================================================
 TcpSocket TcpSocket::create() { return TcpSocket (::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP)); }
 
-void TcpSocket::close() noexcept { closeHandle (handle); }
+void TcpSocket::close() noexcept { handle.reset(); }
 
 IoResult TcpSocket::connect (Ipv4Address address, std::uint16_t port, std::chrono::milliseconds limit, const ShouldStop& shouldStop)
 {
@@ -326,26 +311,10 @@ std::optional<Ipv4Address> TcpSocket::peerAddress() const
 }
 
 //==============================================================================
-TcpListener::~TcpListener() { close(); }
-
-TcpListener::TcpListener (TcpListener&& other) noexcept
-    : handle (std::exchange (other.handle, -1)) {}
-
-TcpListener& TcpListener::operator= (TcpListener&& other) noexcept
-{
-    if (this != &other)
-    {
-        close();
-        handle = std::exchange (other.handle, -1);
-    }
-
-    return *this;
-}
-
 TcpListener TcpListener::listen (Ipv4Address address, std::uint16_t port, int backlog)
 {
     TcpListener listener;
-    listener.handle = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    listener.handle = SocketHandle (::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP));
 
     if (! listener.isOpen())
         return listener;
@@ -360,7 +329,7 @@ TcpListener TcpListener::listen (Ipv4Address address, std::uint16_t port, int ba
     return listener;
 }
 
-void TcpListener::close() noexcept { closeHandle (handle); }
+void TcpListener::close() noexcept { handle.reset(); }
 
 std::uint16_t TcpListener::localPort() const
 {
@@ -395,30 +364,14 @@ TcpSocket TcpListener::accept (std::chrono::milliseconds limit, const ShouldStop
 }
 
 //==============================================================================
-UdpSocket::~UdpSocket() { close(); }
-
-UdpSocket::UdpSocket (UdpSocket&& other) noexcept
-    : handle (std::exchange (other.handle, -1)) {}
-
-UdpSocket& UdpSocket::operator= (UdpSocket&& other) noexcept
-{
-    if (this != &other)
-    {
-        close();
-        handle = std::exchange (other.handle, -1);
-    }
-
-    return *this;
-}
-
 UdpSocket UdpSocket::create()
 {
     UdpSocket result;
-    result.handle = ::socket (AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+    result.handle = SocketHandle (::socket (AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP));
     return result;
 }
 
-void UdpSocket::close() noexcept { closeHandle (handle); }
+void UdpSocket::close() noexcept { handle.reset(); }
 
 bool UdpSocket::setBroadcast (bool enabled) { return isOpen() && setIntOption (handle, SOL_SOCKET, SO_BROADCAST, enabled ? 1 : 0) == 0; }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform
@@ -51,14 +52,49 @@ enum class IoResult
     failed // any other error
 };
 
+/** Owns one socket descriptor of the system and closes it once. Move-only. */
+class SocketHandle
+{
+public:
+    SocketHandle() noexcept = default;
+    explicit SocketHandle (int newValue) noexcept
+        : value (newValue) {}
+    ~SocketHandle() { reset(); }
+
+    SocketHandle (SocketHandle&& other) noexcept
+        : value (std::exchange (other.value, -1)) {}
+
+    SocketHandle& operator= (SocketHandle&& other) noexcept
+    {
+        if (this != &other)
+        {
+            reset();
+            value = std::exchange (other.value, -1);
+        }
+
+        return *this;
+    }
+
+    operator int() const noexcept { return value; }
+
+    /** Closes the descriptor, if any. */
+    void reset() noexcept;
+
+private:
+    int value = -1;
+
+    SocketHandle (const SocketHandle&) = delete;
+    SocketHandle& operator= (const SocketHandle&) = delete;
+};
+
 /** A TCP stream socket. Move-only; closes itself. */
 class TcpSocket
 {
 public:
     TcpSocket() = default;
-    ~TcpSocket();
-    TcpSocket (TcpSocket&& other) noexcept;
-    TcpSocket& operator= (TcpSocket&& other) noexcept;
+    ~TcpSocket() = default;
+    TcpSocket (TcpSocket&&) noexcept = default;
+    TcpSocket& operator= (TcpSocket&&) noexcept = default;
 
     /** A new socket; not open when the system gave none. */
     static TcpSocket create();
@@ -91,7 +127,7 @@ private:
     explicit TcpSocket (int newHandle) noexcept
         : handle (newHandle) {}
 
-    int handle = -1;
+    SocketHandle handle;
 
     friend class TcpListener;
 
@@ -104,9 +140,9 @@ class TcpListener
 {
 public:
     TcpListener() = default;
-    ~TcpListener();
-    TcpListener (TcpListener&& other) noexcept;
-    TcpListener& operator= (TcpListener&& other) noexcept;
+    ~TcpListener() = default;
+    TcpListener (TcpListener&&) noexcept = default;
+    TcpListener& operator= (TcpListener&&) noexcept = default;
 
     /** Listens on the address and port (0: any free port), reusing a port left in TIME_WAIT.
         Not open on failure. */
@@ -120,7 +156,7 @@ public:
     TcpSocket accept (std::chrono::milliseconds limit, const ShouldStop& shouldStop);
 
 private:
-    int handle = -1;
+    SocketHandle handle;
 
     TcpListener (const TcpListener&) = delete;
     TcpListener& operator= (const TcpListener&) = delete;
@@ -131,9 +167,9 @@ class UdpSocket
 {
 public:
     UdpSocket() = default;
-    ~UdpSocket();
-    UdpSocket (UdpSocket&& other) noexcept;
-    UdpSocket& operator= (UdpSocket&& other) noexcept;
+    ~UdpSocket() = default;
+    UdpSocket (UdpSocket&&) noexcept = default;
+    UdpSocket& operator= (UdpSocket&&) noexcept = default;
 
     static UdpSocket create();
 
@@ -160,7 +196,7 @@ public:
     Received receiveFrom (char* buffer, std::size_t capacity, std::chrono::milliseconds limit, const ShouldStop& shouldStop);
 
 private:
-    int handle = -1;
+    SocketHandle handle;
 
     UdpSocket (const UdpSocket&) = delete;
     UdpSocket& operator= (const UdpSocket&) = delete;
