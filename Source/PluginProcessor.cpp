@@ -242,21 +242,6 @@ void LumoraRCProcessor::applyRestoreSteps (const std::vector<RestoreStep>& steps
         }
     };
 
-    const auto buttonFor = [this] (int index)
-    {
-        switch (index)
-        {
-            case KnobMap::bypassIndex:
-                return bypassButton.get();
-            case KnobMap::hz60Index:
-                return hz60Button.get();
-            case KnobMap::hz120Index:
-                return hz120Button.get();
-            default:
-                return eqCompButton.get();
-        }
-    };
-
     bool anyInvalid = false;
 
     for (const auto& step : steps)
@@ -274,8 +259,8 @@ void LumoraRCProcessor::applyRestoreSteps (const std::vector<RestoreStep>& steps
                 *value = static_cast<int> (step.value);
                 changed->raise();
 
-                if (fromHost && editorOpen)
-                    buttonFor (step.index)->SetState (static_cast<int> (step.value));
+                if (auto* button = switchButton (step.index); button != nullptr && fromHost && editorOpen)
+                    button->SetState (static_cast<int> (step.value));
                 break;
             }
 
