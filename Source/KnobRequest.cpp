@@ -4,25 +4,6 @@
 
 #include "Globale module/Load&Safe/StringConversions.h"
 
-#include <cmath>
-#include <limits>
-
-int truncateForRequest (float value) noexcept
-{
-    if (std::isnan (value))
-        return 0;
-
-    constexpr auto lowest = static_cast<float> (std::numeric_limits<int>::min());
-    constexpr auto highest = static_cast<float> (std::numeric_limits<int>::max());
-
-    if (value <= lowest)
-        return std::numeric_limits<int>::min();
-    if (value >= highest)
-        return std::numeric_limits<int>::max();
-
-    return static_cast<int> (value);
-}
-
 std::string buildKnobRequest (const std::vector<KnobPair>& pairs)
 {
     if (pairs.empty())
@@ -36,7 +17,7 @@ std::string buildKnobRequest (const std::vector<KnobPair>& pairs)
             request += "/";
 
         request += IntToString (pairs[i].control) + "/";
-        request += i == 0 ? FloatToString (pairs[i].unitValue) : IntToString (truncateForRequest (pairs[i].unitValue));
+        request += i == 0 ? FloatToString (pairs[i].unitValue) : IntToString (FloatToIntTruncated (pairs[i].unitValue));
     }
 
     return request;
@@ -44,7 +25,7 @@ std::string buildKnobRequest (const std::vector<KnobPair>& pairs)
 
 std::string buildBrightnessRequest (float brightness)
 {
-    return "/knob?" + IntToString (KnobMap::brightnessControl) + "/" + IntToString (truncateForRequest (brightness));
+    return "/knob?" + IntToString (KnobMap::brightnessControl) + "/" + IntToString (FloatToIntTruncated (brightness));
 }
 
 std::string buildResendRequest (const std::array<float, 6>& knobValues)

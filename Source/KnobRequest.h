@@ -21,7 +21,3 @@ std::string buildBrightnessRequest (float brightness);
 /** The request that sends the first six knobs again after Deactivate was switched off: each value
     scaled to 0..255, every pair followed by "/". */
 std::string buildResendRequest (const std::array<float, 6>& knobValues);
-
-/** A value in the unit's range as an integer text: truncated toward zero; values beyond the int
-    range give its nearest end, and a value that is not a number gives 0. */
-int truncateForRequest (float value) noexcept;

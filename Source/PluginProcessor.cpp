@@ -7,6 +7,7 @@
 
 #include "Globale module/Broadcast/Broadcast.h"
 #include "Globale module/DeviceFinder/DeviceFinder.h"
+#include "Globale module/Load&Safe/StringConversions.h"
 #include "Globale module/Load&Safe/WriteLog.h"
 #include "Globale module/MasterDeviceChecker/MasterDeviceChecker.h"
 #include "Globale module/PluginCommunication/PluginCommunication.h"
@@ -671,35 +672,11 @@ void LumoraRCProcessor::reportConnectionLost()
 
 namespace
 {
-bool isUsableRange (float maximum, float minimum) noexcept
-{
-    return std::isfinite (maximum) && std::isfinite (minimum) && maximum > minimum;
-}
-
 float clampToUnit (float value) noexcept
 {
     if (! std::isfinite (value))
         return 0.0f;
     return juce::jlimit (0.0f, 1.0f, value);
-}
-
-/** A unit row's value as a plug-in value 0..1, or nothing when the row cannot be used. */
-std::optional<float> pluginValueOf (const std::array<float, StateMessage::columnCount>& row) noexcept
-{
-    const auto value = row[StateMessage::value];
-    const auto maximum = row[StateMessage::maximum];
-    const auto minimum = row[StateMessage::minimum];
-
-    if (! std::isfinite (value) || ! isUsableRange (maximum, minimum))
-        return std::nullopt;
-
-    return clampToUnit ((value - minimum) / (maximum - minimum));
-}
-
-bool rowsHaveArrived (const LumoraRCProcessor::DeviceRows& rows) noexcept
-{
-    const auto maximum = rows[0][StateMessage::maximum];
-    return maximum >= 0.001f && std::isfinite (maximum);
 }
 }
 
@@ -867,7 +844,7 @@ int LumoraRCProcessor::syncKnobsWithDevice()
         else if (rows[control][StateMessage::value] != previousRows[control][StateMessage::value])
         {
             if (auto* button = switchButton (s.index))
-                button->SetState (truncateForRequest (rows[control][StateMessage::value]));
+                button->SetState (FloatToIntTruncated (rows[control][StateMessage::value]));
             previousRows[control][StateMessage::value] = rows[control][StateMessage::value];
         }
     }

@@ -123,7 +123,7 @@ public:
     /** Replaces the connection to the unit (tests play the unit through their own). */
     void setUnitLink (std::unique_ptr<UnitLink> link);
 
-    using DeviceRows = std::array<std::array<float, StateMessage::columnCount>, StateMessage::rowCount>;
+    using DeviceRows = StateMessage::Rows;
     DeviceRows getDeviceRows() const;
 
     bool isDeviceReady() const noexcept { return deviceReady; }

@@ -1,30 +1,9 @@
 #include "StateMessage.h"
 
-#include <cstdint>
-#include <limits>
+#include "Globale module/Load&Safe/StringConversions.h"
 
-int leadingInteger (std::string_view text) noexcept
-{
-    size_t pos = 0;
-    while (pos < text.size() && (text[pos] == ' ' || (text[pos] >= '\t' && text[pos] <= '\r')))
-        ++pos;
-
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
-        negative = text[pos++] == '-';
-
-    constexpr std::int64_t limit = static_cast<std::int64_t> (std::numeric_limits<int>::max()) + 1;
-    std::int64_t magnitude = 0;
-
-    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos)
-        if (magnitude <= limit)
-            magnitude = magnitude * 10 + (text[pos] - '0');
-
-    if (negative)
-        return magnitude >= limit ? std::numeric_limits<int>::min() : static_cast<int> (-magnitude);
-
-    return magnitude >= limit ? std::numeric_limits<int>::max() : static_cast<int> (magnitude);
-}
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -66,7 +45,7 @@ StateMessage parseStateMessage (std::string_view m) noexcept
         {
             const auto comma = m.find (',');
             const auto numberLength = comma == std::string_view::npos ? m.size() : comma;
-            cell = static_cast<float> (leadingInteger (m.substr (0, numberLength)));
+            cell = static_cast<float> (StringToInt (m.substr (0, numberLength)));
             dropFront (m, numberLength);
             dropFront (m, 2); // the "," and one more character
         }
@@ -78,6 +57,30 @@ StateMessage parseStateMessage (std::string_view m) noexcept
     else
         dropFront (m, colon + 2);
 
-    state.meter = leadingInteger (m.substr (0, m.find ('}')));
+    state.meter = StringToInt (m.substr (0, m.find ('}')));
     return state;
+}
+
+bool isUsableRange (float maximum, float minimum) noexcept
+{
+    return std::isfinite (maximum) && std::isfinite (minimum) && maximum > minimum;
+}
+
+std::optional<float> pluginValueOf (const StateMessage::Row& row) noexcept
+{
+    const auto value = row[StateMessage::value];
+    const auto maximum = row[StateMessage::maximum];
+    const auto minimum = row[StateMessage::minimum];
+
+    if (! std::isfinite (value) || ! isUsableRange (maximum, minimum))
+        return std::nullopt;
+
+    const auto ratio = (value - minimum) / (maximum - minimum);
+    return std::isfinite (ratio) ? std::clamp (ratio, 0.0f, 1.0f) : 0.0f;
+}
+
+bool rowsHaveArrived (const StateMessage::Rows& rows) noexcept
+{
+    const auto maximum = rows[0][StateMessage::maximum];
+    return maximum >= 0.001f && std::isfinite (maximum);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 /** The unit's whole front panel in one text message: 14 rows of five numbers (value, maximum,
@@ -20,7 +21,10 @@ struct StateMessage
         changed = 4
     };
 
-    std::array<std::array<float, columnCount>, rowCount> rows {};
+    using Row = std::array<float, columnCount>;
+    using Rows = std::array<Row, rowCount>;
+
+    Rows rows {};
     int meter = 0;
 };
 
@@ -31,6 +35,11 @@ struct StateMessage
     int range read as its nearest end. */
 StateMessage parseStateMessage (std::string_view message) noexcept;
 
-/** atoi without its undefined behaviour: leading blanks, an optional sign, the leading digits;
-    no digits give 0, and a number beyond the int range gives its nearest end. */
-int leadingInteger (std::string_view text) noexcept;
+/** True when a row's range can carry values: both ends finite and the maximum above the minimum. */
+bool isUsableRange (float maximum, float minimum) noexcept;
+
+/** A row's value as a plug-in value 0..1, or nothing when the row cannot be used. */
+std::optional<float> pluginValueOf (const StateMessage::Row& row) noexcept;
+
+/** True once the unit has reported its rows: the first row has a real maximum. */
+bool rowsHaveArrived (const StateMessage::Rows& rows) noexcept;

@@ -8,22 +8,6 @@
 
 namespace
 {
-int truncatedToInt (float value) noexcept
-{
-    if (! std::isfinite (value))
-        return 0;
-
-    constexpr auto lowest = static_cast<float> (std::numeric_limits<int>::min());
-    constexpr auto highest = static_cast<float> (std::numeric_limits<int>::max());
-
-    if (value <= lowest)
-        return std::numeric_limits<int>::min();
-    if (value >= highest)
-        return std::numeric_limits<int>::max();
-
-    return static_cast<int> (value);
-}
-
 std::string withoutValueDelimiters (const std::string& text)
 {
     std::string cleaned;
@@ -59,7 +43,7 @@ std::string_view nextValue (std::string_view& rest) noexcept
 std::string makeGuiSettingsText (const GuiSettingsValues& values)
 {
     return line ("Size", FloatToString (values.size))
-           + line ("Knob Resolution", IntToString (truncatedToInt (values.knobResolution)))
+           + line ("Knob Resolution", IntToString (std::isfinite (values.knobResolution) ? FloatToIntTruncated (values.knobResolution) : 0))
            + line ("Serial", withoutValueDelimiters (values.serial))
            + line ("FPS", IntToString (values.fps))
            + line ("ZeroPreset", IntToString (values.zeroPreset ? 1 : 0))

@@ -1,5 +1,6 @@
 #include "StringConversions.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <locale>
@@ -49,4 +50,20 @@ int StringToInt (std::string_view text) noexcept
         return magnitude >= limit ? std::numeric_limits<int>::min() : static_cast<int> (-magnitude);
 
     return magnitude >= limit ? std::numeric_limits<int>::max() : static_cast<int> (magnitude);
+}
+
+int FloatToIntTruncated (float x) noexcept
+{
+    if (std::isnan (x))
+        return 0;
+
+    constexpr auto lowest = static_cast<float> (std::numeric_limits<int>::min());
+    constexpr auto highest = static_cast<float> (std::numeric_limits<int>::max());
+
+    if (x <= lowest)
+        return std::numeric_limits<int>::min();
+    if (x >= highest)
+        return std::numeric_limits<int>::max();
+
+    return static_cast<int> (x);
 }

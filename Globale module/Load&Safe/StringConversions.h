@@ -13,3 +13,6 @@ std::string FloatToString (float x);
 /** Reads an int as an input stream does: leading blanks skipped, an optional sign, then digits up
     to the first non-digit. No number gives 0; a number beyond the int range gives its nearest limit. */
 int StringToInt (std::string_view text) noexcept;
+
+/** x truncated toward zero; beyond the int range it gives the nearest limit, and NaN gives 0. */
+int FloatToIntTruncated (float x) noexcept;

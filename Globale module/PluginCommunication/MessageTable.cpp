@@ -158,6 +158,14 @@ MessageTable::Answer MessageTable::answer (int ownMailbox, int number, int targe
 {
     const std::scoped_lock lock (mutex);
 
+    if (const auto refused = refusedAnswerLocked (ownMailbox, target, false))
+        return *refused;
+
+    return postAnswerLocked (ownMailbox, number, target, sender);
+}
+
+std::optional<MessageTable::Answer> MessageTable::refusedAnswerLocked (int ownMailbox, int target, bool mustWait)
+{
     if (! isInside (ownMailbox))
         return Answer::dropped;
 
@@ -167,10 +175,15 @@ MessageTable::Answer MessageTable::answer (int ownMailbox, int number, int targe
         return Answer::dropped;
     }
 
-    const auto index = static_cast<size_t> (target);
-    if (Messages[index] != 0)
+    if (Messages[static_cast<size_t> (target)] != 0 || mustWait)
         return Answer::waiting;
 
+    return std::nullopt;
+}
+
+MessageTable::Answer MessageTable::postAnswerLocked (int ownMailbox, int number, int target, int sender)
+{
+    const auto index = static_cast<size_t> (target);
     Messages[static_cast<size_t> (ownMailbox)] = 0;
     Messages[index] = number;
     MessageSender[index] = sender;
@@ -186,19 +199,9 @@ MessageTable::Answer MessageTable::answerWithOffer (int ownMailbox,
 {
     const std::scoped_lock lock (mutex);
 
-    if (! isInside (ownMailbox))
-        return Answer::dropped;
-
-    if (! isHeldLocked (target))
-    {
-        Messages[static_cast<size_t> (ownMailbox)] = 0;
-        return Answer::dropped;
-    }
-
-    const auto index = static_cast<size_t> (target);
     const bool otherOfferUnread = offerPendingFor != noSlot && offerPendingFor != target && isHeldLocked (offerPendingFor);
-    if (Messages[index] != 0 || otherOfferUnread)
-        return Answer::waiting;
+    if (const auto refused = refusedAnswerLocked (ownMailbox, target, otherOfferUnread))
+        return *refused;
 
     // Entries from 1, as the slaves read them; the list holds at most slotCount - 1 units.
     const auto count = std::min (ips.size(), static_cast<size_t> (slotCount - 1));
@@ -210,10 +213,7 @@ MessageTable::Answer MessageTable::answerWithOffer (int ownMailbox,
     OfferCount = static_cast<int> (count);
     offerPendingFor = target;
 
-    Messages[static_cast<size_t> (ownMailbox)] = 0;
-    Messages[index] = number;
-    MessageSender[index] = sender;
-    return Answer::posted;
+    return postAnswerLocked (ownMailbox, number, target, sender);
 }
 
 std::vector<std::string> MessageTable::takeOffer (int slot)

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,9 @@ private:
 
     static bool isInside (int slot) noexcept { return slot >= 0 && slot < slotCount; }
     bool isHeldLocked (int slot) const;
+    /** Why an answer cannot be posted now (the table's lock held), or nothing when it can. */
+    std::optional<Answer> refusedAnswerLocked (int ownMailbox, int target, bool mustWait);
+    Answer postAnswerLocked (int ownMailbox, int number, int target, int sender);
     void clearLocked();
     void clearMasterSideLocked();
 

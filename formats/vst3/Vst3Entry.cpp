@@ -192,41 +192,35 @@ public:
 
     tresult PLUGIN_API getClassInfo (int32 index, PClassInfo* info) override
     {
-        if (info == nullptr)
-            return kInvalidArgument;
-        if (isFrameworkClass (index))
-            return framework->getClassInfo (index, info);
-        if (index != frameworkClasses)
-            return kInvalidArgument;
-
-        std::memcpy (info, &compatibilityClassInfo, sizeof (PClassInfo));
-        return kResultOk;
+        return answerClassInfo (
+            index,
+            info,
+            [&]
+            { return framework->getClassInfo (index, info); },
+            [] (PClassInfo& ours)
+            { std::memcpy (&ours, &compatibilityClassInfo, sizeof (PClassInfo)); });
     }
 
     tresult PLUGIN_API getClassInfo2 (int32 index, PClassInfo2* info) override
     {
-        if (info == nullptr)
-            return kInvalidArgument;
-        if (isFrameworkClass (index))
-            return framework->getClassInfo2 (index, info);
-        if (index != frameworkClasses)
-            return kInvalidArgument;
-
-        *info = compatibilityClassInfo;
-        return kResultOk;
+        return answerClassInfo (
+            index,
+            info,
+            [&]
+            { return framework->getClassInfo2 (index, info); },
+            [] (PClassInfo2& ours)
+            { ours = compatibilityClassInfo; });
     }
 
     tresult PLUGIN_API getClassInfoUnicode (int32 index, PClassInfoW* info) override
     {
-        if (info == nullptr)
-            return kInvalidArgument;
-        if (isFrameworkClass (index))
-            return framework->getClassInfoUnicode (index, info);
-        if (index != frameworkClasses)
-            return kInvalidArgument;
-
-        *info = compatibilityInfoW;
-        return kResultOk;
+        return answerClassInfo (
+            index,
+            info,
+            [&]
+            { return framework->getClassInfoUnicode (index, info); },
+            [this] (PClassInfoW& ours)
+            { ours = compatibilityInfoW; });
     }
 
     tresult PLUGIN_API createInstance (FIDString cid, FIDString sourceIid, void** obj) override
@@ -261,6 +255,21 @@ public:
     }
 
 private:
+    /** The framework's classes come first and are its to describe; ours is the one after them. */
+    template <typename Info, typename AskFramework, typename FillOurs>
+    tresult answerClassInfo (int32 index, Info* info, AskFramework&& askFramework, FillOurs&& fillOurs)
+    {
+        if (info == nullptr)
+            return kInvalidArgument;
+        if (isFrameworkClass (index))
+            return askFramework();
+        if (index != frameworkClasses)
+            return kInvalidArgument;
+
+        fillOurs (*info);
+        return kResultOk;
+    }
+
     bool isFrameworkClass (int32 index) const noexcept
     {
         return framework != nullptr && index >= 0 && index < frameworkClasses;

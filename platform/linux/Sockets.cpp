@@ -29,6 +29,18 @@ namespace
         return result;
     }
 
+    /** The local port a socket is bound to; 0 when it is closed or unbound. */
+    std::uint16_t localPortOf (int handle)
+    {
+        sockaddr_in local {};
+        socklen_t size = sizeof (local);
+
+        if (handle < 0 || ::getsockname (handle, reinterpret_cast<sockaddr*> (&local), &size) != 0)
+            return 0;
+
+        return ntohs (local.sin_port);
+    }
+
     int setIntOption (int handle, int level, int name, int value)
     {
         return ::setsockopt (handle, level, name, &value, sizeof (value));
@@ -331,16 +343,7 @@ TcpListener TcpListener::listen (Ipv4Address address, std::uint16_t port, int ba
 
 void TcpListener::close() noexcept { handle.reset(); }
 
-std::uint16_t TcpListener::localPort() const
-{
-    sockaddr_in local {};
-    socklen_t size = sizeof (local);
-
-    if (! isOpen() || ::getsockname (handle, reinterpret_cast<sockaddr*> (&local), &size) != 0)
-        return 0;
-
-    return ntohs (local.sin_port);
-}
+std::uint16_t TcpListener::localPort() const { return localPortOf (handle); }
 
 TcpSocket TcpListener::accept (std::chrono::milliseconds limit, const ShouldStop& shouldStop)
 {
@@ -383,16 +386,7 @@ bool UdpSocket::bind (Ipv4Address address, std::uint16_t port)
     return isOpen() && ::bind (handle, reinterpret_cast<const sockaddr*> (&local), sizeof (local)) == 0;
 }
 
-std::uint16_t UdpSocket::localPort() const
-{
-    sockaddr_in local {};
-    socklen_t size = sizeof (local);
-
-    if (! isOpen() || ::getsockname (handle, reinterpret_cast<sockaddr*> (&local), &size) != 0)
-        return 0;
-
-    return ntohs (local.sin_port);
-}
+std::uint16_t UdpSocket::localPort() const { return localPortOf (handle); }
 
 bool UdpSocket::sendTo (std::string_view data, Ipv4Address address, std::uint16_t port)
 {

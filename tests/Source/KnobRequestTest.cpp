@@ -1,6 +1,8 @@
 #include "Source/KnobRequest.h"
 #include "Source/KnobMap.h"
 
+#include "Globale module/Load&Safe/StringConversions.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -50,5 +52,5 @@ TEST (KnobRequest, TruncatesValuesThatAreNoNumberOrOutOfRangeSafely)
         { 99.9f, 99 }, { -0.5f, 0 }, { -3.7f, -3 }, { std::numeric_limits<float>::quiet_NaN(), 0 }, { std::numeric_limits<float>::infinity(), std::numeric_limits<int>::max() }, { -std::numeric_limits<float>::infinity(), std::numeric_limits<int>::min() }, { 1e20f, std::numeric_limits<int>::max() }
     };
     for (auto [value, expected] : cases)
-        EXPECT_EQ (truncateForRequest (value), expected) << value;
+        EXPECT_EQ (FloatToIntTruncated (value), expected) << value;
 }

@@ -1,5 +1,7 @@
 #include "Source/StateMessage.h"
 
+#include "Globale module/Load&Safe/StringConversions.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -76,11 +78,11 @@ TEST (StateMessage, SaturatesNumbersBeyondTheIntRange)
     EXPECT_EQ (parseStateMessage (fixture ("meter-out-of-range.txt")).meter, 999);
 }
 
-TEST (LeadingInteger, ReadsLikeAtoiWithoutOverflow)
+TEST (StateMessage, ReadsEachNumberLikeAtoiWithoutOverflow)
 {
     const std::pair<const char*, int> cases[] {
         { "42", 42 }, { " 42", 42 }, { "-7", -7 }, { "+3", 3 }, { "12abc", 12 }, { "abc", 0 }, { "", 0 }, { "1]]", 1 }, { "[5", 0 }, { "99999999999999999999", INT_MAX }, { "-99999999999999999999", INT_MIN }
     };
     for (auto [text, value] : cases)
-        EXPECT_EQ (leadingInteger (text), value) << text;
+        EXPECT_EQ (StringToInt (text), value) << text;
 }

@@ -2,6 +2,8 @@
 
 #include "InstanceParts.h"
 #include "UnitNamespacesTurn.h"
+
+#include "NetworkIsolation.h"
 #include "UnitSimulator.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +33,7 @@ public:
 protected:
     void SetUp() override
     {
-        unitNamespaces = juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("LUMORA_NETNS_UNITS", {}), " ", {});
-        unitNamespaces.removeEmptyStrings();
+        unitNamespaces = lumora::tools::runnerUnitNamespaces();
 
         if (unitNamespaces.size() < 2)
             GTEST_SKIP() << "needs two unit namespaces of the runner (run-in-netns.sh --units 2)";
@@ -53,7 +54,7 @@ protected:
     {
         sim::UnitConfig config;
         config.address = unitAddress (link);
-        config.networkNamespace = unitNamespaces[link - 1].toStdString();
+        config.networkNamespace = unitNamespaces[static_cast<size_t> (link - 1)];
         config.httpPort = unitHttpPort;
         config.discoveryPort = unitDiscoveryPort;
         config.answerPort = studioPort;
@@ -88,7 +89,7 @@ protected:
     }
 
     UnitNamespacesTurn turn;
-    juce::StringArray unitNamespaces;
+    std::vector<std::string> unitNamespaces;
     std::vector<std::unique_ptr<sim::UnitSimulator>> units;
     std::vector<std::unique_ptr<InstanceParts>> instances;
 };

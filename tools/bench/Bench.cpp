@@ -107,8 +107,8 @@ constexpr int controlOf[] { 1, 3, 5, 7, 9, 2, 4, 6, 8 };
 
 int runBench (int samples)
 {
-    const auto units = juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("LUMORA_NETNS_UNITS", {}), " ", {});
-    if (units.isEmpty())
+    const auto units = lumora::tools::runnerUnitNamespaces();
+    if (units.empty())
     {
         std::cerr << "lumora-bench: run it with tools/netns/run-in-netns.sh --units 1 or more" << std::endl;
         return 2;
@@ -141,7 +141,7 @@ int runBench (int samples)
 
     lumora::sim::UnitConfig config;
     config.address = "10.201.1.2";
-    config.networkNamespace = units[0].toStdString();
+    config.networkNamespace = units[0];
     lumora::sim::UnitSimulator unit (config);
     for (int knob = 0; knob < 9; ++knob)
         unit.setRow (controlOf[knob], { 0, 127, 0, 0, 0 });

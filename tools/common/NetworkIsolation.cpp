@@ -47,6 +47,17 @@ void refuseToStartUnlessIsolated (const char* programName)
     std::exit (3);
 }
 
+std::vector<std::string> runnerUnitNamespaces()
+{
+    auto names = juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("LUMORA_NETNS_UNITS", {}), " ", {});
+    names.removeEmptyStrings();
+
+    std::vector<std::string> result;
+    for (const auto& name : names)
+        result.push_back (name.toStdString());
+    return result;
+}
+
 bool enterPrivateNetworkNamespace()
 {
     if (::unshare (CLONE_NEWNET) != 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace lumora::tools
 {
@@ -11,6 +12,10 @@ std::string whyNotIsolated();
 /** Ends the process with a message unless it is isolated. Every program of ours that can
     broadcast or construct a processor calls this first. */
 void refuseToStartUnlessIsolated (const char* programName);
+
+/** The names of the unit namespaces that the namespace runner made, in link order (link i is
+    10.201.i.0/24); empty when it made none. */
+std::vector<std::string> runnerUnitNamespaces();
 
 /** Moves the calling thread, and every thread it starts later, into a network namespace of its
     own that has only loopback, brought up. Call it before any thread starts. False when the system

@@ -1,5 +1,6 @@
 #include "UnitChecks.h"
 
+#include "NetworkIsolation.h"
 #include "UnitSimulator.h"
 
 #include <chrono>
@@ -69,8 +70,8 @@ namespace
 
 void checkWithSimulatedUnit (juce::AudioPluginFormat& format, const juce::String& path, CheckReport& report)
 {
-    const auto units = juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("LUMORA_NETNS_UNITS", {}), " ", {});
-    if (units.isEmpty())
+    const auto units = lumora::tools::runnerUnitNamespaces();
+    if (units.empty())
     {
         report.expect (false, "a unit namespace from the runner (run it with --units 1 or more)");
         return;
@@ -80,7 +81,7 @@ void checkWithSimulatedUnit (juce::AudioPluginFormat& format, const juce::String
 
     sim::UnitConfig config;
     config.address = "10.201.1.2";
-    config.networkNamespace = units[0].toStdString();
+    config.networkNamespace = units[0];
 
     sim::UnitSimulator unit (config);
     for (int knob = 0; knob < 9; ++knob)

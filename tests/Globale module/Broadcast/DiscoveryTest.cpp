@@ -5,6 +5,8 @@
 #include "support/TestFiles.h"
 #include "support/UnitNamespacesTurn.h"
 
+#include "NetworkIsolation.h"
+
 #include "platform/NetworkNamespace.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +30,9 @@ struct Discovery : public ::testing::Test
 {
     void SetUp() override
     {
-        unitNamespaces = juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("LUMORA_NETNS_UNITS", {}), " ", {});
-        unitNamespaces.removeEmptyStrings();
+        unitNamespaces = lumora::tools::runnerUnitNamespaces();
 
-        if (unitNamespaces.isEmpty())
+        if (unitNamespaces.empty())
             GTEST_SKIP() << "needs the namespace runner's unit namespaces (run-in-netns.sh --units N)";
 
         ASSERT_TRUE (turn.enter (120000)) << "another discovery test held the namespaces too long";
@@ -44,7 +45,7 @@ struct Discovery : public ::testing::Test
         broadcast.setTiming (timing);
     }
 
-    int unitLinks() const { return unitNamespaces.size(); }
+    int unitLinks() const { return static_cast<int> (unitNamespaces.size()); }
 
     static std::string unitAddress (int link) { return "10.201." + std::to_string (link) + ".2"; }
 
@@ -53,7 +54,7 @@ struct Discovery : public ::testing::Test
     {
         sim::UnitConfig config;
         config.address = unitAddress (link);
-        config.networkNamespace = unitNamespaces[link - 1].toStdString();
+        config.networkNamespace = unitNamespaces[static_cast<size_t> (link - 1)];
         config.httpPort = 0;
         config.discoveryPort = unitPort;
         config.answerPort = studioPort;
@@ -80,7 +81,7 @@ struct Discovery : public ::testing::Test
     }
 
     lumora::test::UnitNamespacesTurn turn;
-    juce::StringArray unitNamespaces;
+    std::vector<std::string> unitNamespaces;
     ProductDesign design;
     GlobalData data { &design };
     Broadcast broadcast { "LUMORARC", &data };
@@ -241,7 +242,7 @@ TEST_F (Discovery, ResultsOfOneInterface)
 
 TEST_F (Discovery, APeerThatKeepsAnsweringCannotHoldAnInterfaceBeyondItsLimit)
 {
-    PersistentAnswerer answerer (unitNamespaces[0].toStdString(), 1);
+    PersistentAnswerer answerer (unitNamespaces[0], 1);
 
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ (broadcast.BroadcastOnInterface (*platform::parseIpv4 ("10.201.1.255")), 1);
