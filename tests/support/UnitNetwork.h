@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InstanceParts.h"
+#include "ShortLimits.h"
 #include "UnitNamespacesTurn.h"
 
 #include "NetworkIsolation.h"
@@ -77,11 +78,8 @@ protected:
         timing.interfaceLimit = std::chrono::milliseconds (1500);
         instance.broadcast.setTiming (timing);
 
-        TCPIP::Limits limits;
-        limits.connect = std::chrono::milliseconds (1000);
+        auto limits = shortLimits (std::chrono::milliseconds (1000), std::chrono::milliseconds (2000));
         limits.send = std::chrono::milliseconds (1000);
-        limits.firstReply = std::chrono::milliseconds (1000);
-        limits.wholeReply = std::chrono::milliseconds (2000);
         limits.reachability = reachability;
         instance.tcpip.setLimits (limits);
         instance.tcpip.setPort (unitHttpPort);

@@ -3,6 +3,7 @@
 #include "Globale module/Load&Safe/LoadFiles.h"
 #include "Globale module/TCPIP/TCP & IP.h"
 #include "support/ScriptedServer.h"
+#include "support/ShortLimits.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,7 @@ struct HttpClient : public ::testing::Test
     HttpClient()
     {
         data.isMaster = true;
-        TCPIP::Limits limits;
-        limits.connect = 1s;
-        limits.firstReply = 1s;
-        limits.wholeReply = 1s;
-        limits.reachability = 1s;
-        tcpip.setLimits (limits);
+        tcpip.setLimits (shortLimits (1s, 1s));
     }
 
     void pointAt (std::uint16_t port, const std::string& address = "127.0.0.1")

@@ -5,6 +5,7 @@
 #include "Globale module/TCPIP/TCP & IP.h"
 #include "Globale module/TCPIP/UnitReplies.h"
 #include "support/LoopbackUnit.h"
+#include "support/ShortLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,7 @@ struct TalkingToTheUnit : public ::testing::Test
         data.isMaster = true;
         EXPECT_TRUE (unit.start());
 
-        TCPIP::Limits limits;
-        limits.connect = 300ms;
-        limits.firstReply = 300ms;
-        limits.wholeReply = 300ms;
-        limits.reachability = 300ms;
-        tcpip.setLimits (limits);
+        tcpip.setLimits (shortLimits (300ms, 300ms));
         tcpip.SetIP ("127.0.0.1");
         tcpip.setPort (unit.httpPort());
     }

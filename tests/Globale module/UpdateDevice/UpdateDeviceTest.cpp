@@ -4,6 +4,7 @@
 #include "Globale module/TCPIP/TCP & IP.h"
 #include "Globale module/UpdateDevice/UpdateOrRepair.h"
 #include "support/LoopbackUnit.h"
+#include "support/ShortLimits.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -25,12 +26,7 @@ struct FirmwareCheck : public ::testing::Test
         data.isMaster = true;
         EXPECT_TRUE (unit.start());
 
-        TCPIP::Limits limits;
-        limits.connect = 300ms;
-        limits.firstReply = 300ms;
-        limits.wholeReply = 1s;
-        limits.reachability = 300ms;
-        tcpip.setLimits (limits);
+        tcpip.setLimits (shortLimits (300ms, 1s));
         tcpip.SetIP ("127.0.0.1");
         tcpip.setPort (unit.httpPort());
     }
