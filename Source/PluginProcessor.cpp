@@ -120,35 +120,15 @@ LumoraRCProcessor::~LumoraRCProcessor()
     // workers never need the message thread, so waiting for them here cannot deadlock.
     jassert (! inTick);
 
+    // Every thread of the instance (search, discovery, device check, receive, sender, hand-over)
+    // runs on the workers: stopping them is the whole wait, bounded by their poll periods.
     globalData->SetPleaseExit();
     workers.stop();
 
     // Its timer must not start another check while the rest goes.
     masterDeviceChecker.reset();
 
-    // Every worker has ended, so these flags are normally clear already; one left raised by a
-    // failure must not hang the host, so each wait has its bound.
-    waitUntil ([this]
-               { return ! globalData->broadcastRunning; },
-               "discovery");
-    waitUntil ([this]
-               { return globalData->deviceCheckIdle.load(); },
-               "device check");
-    waitUntil ([this]
-               { return globalData->searchBusy == 0; },
-               "device search");
-
     knobs.clear();
-}
-
-void LumoraRCProcessor::waitUntil (const std::function<bool()>& done, const char* what) const
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (shutdownWaitMs);
-    while (! done() && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::sleep (1);
-
-    if (! done())
-        WriteLog (0, juce::String ("Shutdown stopped waiting for the ") + what, __FILE__, __LINE__, productDesign->productName);
 }
 
 const juce::String LumoraRCProcessor::getName() const { return "LumoraRC"; }

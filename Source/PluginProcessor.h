@@ -133,9 +133,6 @@ public:
     bool isEditorOpen() const noexcept { return editorOpen; }
     void setEditorOpen (bool isOpen) noexcept { editorOpen = isOpen; }
 
-    /** How long the destructor waits at most for each kind of worker to end. */
-    static constexpr int shutdownWaitMs = 3000;
-
     /** Creates the knob components once; later calls do nothing. */
     void createKnobComponents();
 
@@ -195,7 +192,6 @@ private:
     void startDeviceSearch();
     void startDeviceChecker();
     void reportConnectionLost();
-    void waitUntil (const std::function<bool()>& done, const char* what) const;
     std::optional<std::string> requestPage (const std::string& page, bool wholeReplyInOneRecv);
     MyImageButton* switchButton (int index) const;
 
