@@ -208,21 +208,6 @@ void LumoraRCProcessor::setStateInformation (const void* data, int sizeInBytes)
 
 void LumoraRCProcessor::applyRestoreSteps (const std::vector<RestoreStep>& steps, bool fromHost)
 {
-    const auto switchFor = [this] (int index) -> std::pair<std::atomic<int>*, RequestFlag*>
-    {
-        switch (index)
-        {
-            case KnobMap::bypassIndex:
-                return { &globalData->bypass, &globalData->bypassChanged };
-            case KnobMap::hz60Index:
-                return { &globalData->hz60, &globalData->hz60Changed };
-            case KnobMap::hz120Index:
-                return { &globalData->hz120, &globalData->hz120Changed };
-            default:
-                return { &globalData->eqComp, &globalData->eqCompChanged };
-        }
-    };
-
     bool anyInvalid = false;
 
     for (const auto& step : steps)
@@ -236,9 +221,9 @@ void LumoraRCProcessor::applyRestoreSteps (const std::vector<RestoreStep>& steps
 
             case RestoreStep::Kind::switchValue:
             {
-                const auto [value, changed] = switchFor (step.index);
-                *value = static_cast<int> (step.value);
-                changed->raise();
+                const auto state = switchStateOf (step.index);
+                state.value = static_cast<int> (step.value);
+                state.changed.raise();
 
                 if (auto* button = switchButton (step.index); button != nullptr && fromHost && editorOpen)
                     button->SetState (static_cast<int> (step.value));
@@ -727,6 +712,25 @@ std::string LumoraRCProcessor::buildQueuedRequest (const std::vector<int>& queue
     return buildKnobRequest (pairs);
 }
 
+std::array<LumoraRCProcessor::SwitchState, 4> LumoraRCProcessor::switchStates() const
+{
+    return { { { KnobMap::bypassIndex, globalData->bypass, globalData->bypassChanged },
+               { KnobMap::hz60Index, globalData->hz60, globalData->hz60Changed },
+               { KnobMap::hz120Index, globalData->hz120, globalData->hz120Changed },
+               { KnobMap::eqCompIndex, globalData->eqComp, globalData->eqCompChanged } } };
+}
+
+LumoraRCProcessor::SwitchState LumoraRCProcessor::switchStateOf (int index) const
+{
+    const auto states = switchStates();
+    for (const auto& state : states)
+        if (state.index == index)
+            return state;
+
+    jassertfalse; // the four switches only
+    return states.back();
+}
+
 MyImageButton* LumoraRCProcessor::switchButton (int index) const
 {
     switch (index)
@@ -793,19 +797,7 @@ int LumoraRCProcessor::syncKnobsWithDevice()
         }
     }
 
-    const struct
-    {
-        int index;
-        std::atomic<int>& value;
-        RequestFlag& changed;
-    } switches[] {
-        { KnobMap::bypassIndex, globalData->bypass, globalData->bypassChanged },
-        { KnobMap::hz60Index, globalData->hz60, globalData->hz60Changed },
-        { KnobMap::hz120Index, globalData->hz120, globalData->hz120Changed },
-        { KnobMap::eqCompIndex, globalData->eqComp, globalData->eqCompChanged },
-    };
-
-    for (const auto& s : switches)
+    for (const auto& s : switchStates())
     {
         const auto slot = static_cast<size_t> (s.index);
         const auto control = static_cast<size_t> (KnobMap::controlOf[slot]);
@@ -931,23 +923,11 @@ void LumoraRCProcessor::pullDeviceState()
     knobScale = {};
     sendPending = {};
 
-    const struct
+    for (const auto& s : switchStates())
     {
-        int index;
-        std::atomic<int>& value;
-        RequestFlag& changed;
-        bool onlyWhenDifferent;
-    } switches[] {
-        { KnobMap::bypassIndex, globalData->bypass, globalData->bypassChanged, true },
-        { KnobMap::hz60Index, globalData->hz60, globalData->hz60Changed, false },
-        { KnobMap::hz120Index, globalData->hz120, globalData->hz120Changed, false },
-        { KnobMap::eqCompIndex, globalData->eqComp, globalData->eqCompChanged, false },
-    };
-
-    for (const auto& s : switches)
-    {
+        // Bypass is taken over only when the unit's differs; the others always.
         const auto unitValue = rows[static_cast<size_t> (KnobMap::controlOf[static_cast<size_t> (s.index)])][StateMessage::value];
-        if (s.onlyWhenDifferent && unitValue == static_cast<float> (s.value.load()))
+        if (s.index == KnobMap::bypassIndex && unitValue == static_cast<float> (s.value.load()))
             continue;
 
         const int state = unitValue == 1.0f ? 1 : 0;

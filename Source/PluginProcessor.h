@@ -195,6 +195,16 @@ private:
     std::optional<std::string> requestPage (const std::string& page, bool wholeReplyInOneRecv);
     MyImageButton* switchButton (int index) const;
 
+    /** A switch's value and changed flag in GlobalData, by its index among the host's values. */
+    struct SwitchState
+    {
+        int index;
+        std::atomic<int>& value;
+        RequestFlag& changed;
+    };
+    std::array<SwitchState, 4> switchStates() const;
+    SwitchState switchStateOf (int index) const;
+
     std::atomic<bool> syncThreadRunning { false };
     std::string knobRequest;
     juce::AudioProcessorValueTreeState parameterTree;
