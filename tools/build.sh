@@ -6,7 +6,13 @@ cd "$(dirname "$0")/.."
 preset="${1:-release}"
 shift || true
 
-cmake --preset "$preset" > /dev/null
+# A compiler cache, when the machine has one, makes rebuilds in further checkouts cheap.
+launcher=()
+if command -v ccache > /dev/null; then
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$PWD")}"
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake --preset "$preset" "${launcher[@]}" > /dev/null
 
 # Ninja 1.11 drops every dependency line that holds a '&', and two source paths carry one
 # ("Load&Safe", "TCP & IP"): after a header changed, rebuild what ninja cannot know depends on it.
