@@ -8,7 +8,7 @@ target_link_libraries(lumora_juce
     PRIVATE
         juce::juce_audio_processors
         juce::juce_gui_extra
-        juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+        lumora_image_libs
     PUBLIC
         juce::juce_recommended_config_flags)
 
@@ -36,7 +36,18 @@ set_target_properties(lumora_juce PROPERTIES
 
 # lumora_resources: the embedded pictures, drawn at build time by tools/artwork. Linked whole, so
 # every deliverable carries all of them, also those that no code of a given build refers to.
-add_subdirectory(tools/artwork)
+if(CMAKE_CROSSCOMPILING)
+    # The pictures are drawn on the build machine by its own build of the drawing tool
+    # (tools/build.sh builds it in the release build first).
+    set(LUMORA_HOST_ARTWORK "" CACHE FILEPATH "lumora_artwork built for the build machine")
+    if(NOT EXISTS "${LUMORA_HOST_ARTWORK}")
+        message(FATAL_ERROR "A cross-build needs LUMORA_HOST_ARTWORK: lumora_artwork built for this machine")
+    endif()
+    add_executable(lumora_artwork IMPORTED)
+    set_target_properties(lumora_artwork PROPERTIES IMPORTED_LOCATION "${LUMORA_HOST_ARTWORK}")
+else()
+    add_subdirectory(tools/artwork)
+endif()
 add_subdirectory(resources)
 
 add_library(lumora_core STATIC)

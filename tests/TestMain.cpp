@@ -47,7 +47,9 @@ int main (int argc, char** argv)
     lumora::tools::refuseToStartUnlessIsolated ("lumora_tests");
 
     // Processors of parallel tests would otherwise broadcast to each other's units and ports.
-    if (needsOnlyItsOwnNetwork (argc, argv) && ! lumora::tools::enterPrivateNetworkNamespace())
+    // (A Windows build under wine shares the namespace that wine was started in.)
+    if (lumora::tools::canHavePrivateNetworkNamespace() && needsOnlyItsOwnNetwork (argc, argv)
+        && ! lumora::tools::enterPrivateNetworkNamespace())
     {
         std::fprintf (stderr, "lumora_tests could not make a network namespace of its own.\n");
         return 3;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds one preset: tools/build.sh release|debug|asan|tsan|fuzz [targets...]
+# Configures and builds one preset: tools/build.sh release|debug|asan|tsan|fuzz|windows [targets...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,7 +12,15 @@ if command -v ccache > /dev/null; then
     export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$PWD")}"
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-cmake --preset "$preset" "${launcher[@]}" > /dev/null
+cross=()
+if [[ "$preset" == windows ]]; then
+    # The cross-build needs the MinGW image libraries (cached) and the picture tool of this machine.
+    LUMORA_MINGW_DEPS="$(bash tools/windows/mingw-deps.sh)"
+    export LUMORA_MINGW_DEPS
+    bash tools/build.sh release lumora_artwork
+    cross=(-DLUMORA_HOST_ARTWORK="$PWD/build/release/tools/artwork/lumora_artwork")
+fi
+cmake --preset "$preset" "${launcher[@]}" "${cross[@]}" > /dev/null
 
 # Ninja 1.11 drops every dependency line that holds a '&', and two source paths carry one
 # ("Load&Safe", "TCP & IP"): after a header changed, rebuild what ninja cannot know depends on it.

@@ -6,7 +6,11 @@
 
 #include <mutex>
 
-#define LUMORA_AAX_EXPORT extern "C" __attribute__ ((visibility ("default")))
+#if defined(_WIN32)
+    #define LUMORA_AAX_EXPORT extern "C" __declspec (dllexport)
+#else
+    #define LUMORA_AAX_EXPORT extern "C" __attribute__ ((visibility ("default")))
+#endif
 
 namespace
 {

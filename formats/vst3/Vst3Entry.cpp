@@ -118,7 +118,10 @@ public:
             return kInvalidArgument;
 
         const juce::ScopedJuceInitialiser_GUI libraryInitialiser;
+#if JUCE_LINUX || JUCE_BSD
+        // Linux hosts have no message loop the framework could use: it runs its own thread.
         juce::SharedResourcePointer<juce::MessageThread> messageThread;
+#endif
 
         auto processor = juce::createPluginFilterOfType (juce::AudioProcessor::wrapperType_VST3);
         {
@@ -279,7 +282,9 @@ private:
     {
         // What the framework's factory sets up around every instance it creates.
         const juce::ScopedJuceInitialiser_GUI libraryInitialiser;
+#if JUCE_LINUX || JUCE_BSD
         juce::SharedResourcePointer<juce::MessageThread> messageThread;
+#endif
 
         auto* component = static_cast<Vst::IAudioProcessor*> (new GuardedVST3Component (host));
         const FReleaser releaser (component);
@@ -297,7 +302,8 @@ private:
 
 }
 
-// The VST3 entry point (with ModuleEntry and ModuleExit, which the framework exports on Linux).
+// The VST3 entry point (beside the framework's ModuleEntry and ModuleExit on Linux, InitDll and
+// ExitDll on Windows).
 extern "C" SMTG_EXPORT_SYMBOL Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory()
 {
     using namespace lumora::vst3;

@@ -7,6 +7,20 @@
 
 using namespace lumora::test;
 
+#if defined(_WIN32)
+TEST (PlatformFolders, AskTheShellForTheLocalApplicationDataAndDocumentsFolders)
+{
+    // The test prefix points the shell's folders at this test's home (tests/support/TemporaryHome).
+    const auto data = juce::File (juce::SystemStats::getEnvironmentVariable ("LUMORA_LOCAL_APPDATA", {}));
+    const auto documents = juce::File (juce::SystemStats::getEnvironmentVariable ("LUMORA_DOCUMENTS", {}));
+
+    ASSERT_TRUE (data.isDirectory());
+    EXPECT_EQ (platform::localAppDataFolder(), data);
+    EXPECT_EQ (platform::documentsFolder(), documents);
+    EXPECT_TRUE (data.getFullPathName().containsChar ('\\')) << "Windows paths use backslashes";
+}
+
+#else
 namespace
 {
 struct ScopedEnvironment
@@ -45,9 +59,12 @@ TEST (PlatformFolders, FindTheLocalApplicationDataFolder)
     EXPECT_EQ (platform::localAppDataFolder(), std::nullopt);
 }
 
+#endif
+
 TEST (PlatformFolders, TellWhyAFolderCouldNotBeMade)
 {
-    const auto base = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}));
+    const auto base = platform::localAppDataFolder().value_or (juce::File());
+    ASSERT_TRUE (base.isDirectory());
 
     EXPECT_EQ (platform::ensureFolder (base), platform::FolderResult::exists);
     EXPECT_EQ (platform::ensureFolder (base.getChildFile ("a/b/c")), platform::FolderResult::created);

@@ -4,7 +4,8 @@
 
 namespace lumora::test
 {
-/** Gives each test a fresh HOME and XDG_DATA_HOME, so that no test reads or writes the real ones. */
+/** Gives each test a fresh HOME and XDG_DATA_HOME (on Windows: the shell's local application-data
+    and Documents folders), so that no test reads or writes the real ones. */
 class TemporaryHome
 {
 public:
@@ -19,6 +20,17 @@ public:
 
 private:
     juce::File folder;
+};
+
+/** Takes the user's application-data folder away while it lives. */
+class ScopedMissingApplicationDataFolder
+{
+public:
+    ScopedMissingApplicationDataFolder();
+    ~ScopedMissingApplicationDataFolder();
+
+private:
+    juce::String home, dataHome;
 };
 
 /** Installs a fresh TemporaryHome around every test of the run. */

@@ -17,6 +17,10 @@ void refuseToStartUnlessIsolated (const char* programName);
     10.201.i.0/24); empty when it made none. */
 std::vector<std::string> runnerUnitNamespaces();
 
+/** Whether this system can give a process a network namespace of its own (Linux can; a Windows
+    program under wine shares the namespace that wine was started in). */
+bool canHavePrivateNetworkNamespace();
+
 /** Moves the calling thread, and every thread it starts later, into a network namespace of its
     own that has only loopback, brought up. Call it before any thread starts. False when the system
     refuses (it needs the rights the namespace runner runs with). */

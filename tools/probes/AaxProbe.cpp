@@ -2,15 +2,14 @@
 // describe itself to a host of our own: one that gives no stem-format information and one that
 // supports only mono and stereo.
 //
-//   aax_probe <path to LumoraRC-AAX.so>
+//   aax_probe <path to LumoraRC-AAX.so or LumoraRC-AAX.dll>
 //
 // It constructs processors, so it runs only under tools/netns/run-in-netns.sh.
 
 #include "NetworkIsolation.h"
+#include "LoadedModule.h"
 #include "ProbeReport.h"
 #include "support/FakeAaxHost.h"
-
-#include <dlfcn.h>
 
 #include <string>
 
@@ -39,12 +38,6 @@ struct EntryPoints
                && getClassFactory != nullptr && registerComponent != nullptr && registerPlugin != nullptr;
     }
 };
-
-template <typename Function>
-Function find (void* library, const char* name)
-{
-    return reinterpret_cast<Function> (dlsym (library, name));
-}
 
 std::string idText (std::int32_t id)
 {
@@ -139,25 +132,25 @@ int main (int argc, char* argv[])
 
     if (argc != 2)
     {
-        std::fprintf (stderr, "usage: aax_probe <LumoraRC-AAX.so>\n");
+        std::fprintf (stderr, "usage: aax_probe <LumoraRC-AAX.so or LumoraRC-AAX.dll>\n");
         return 2;
     }
 
     ProbeReport report;
     std::printf ("== AAX library %s\n", argv[1]);
 
-    void* library = dlopen (argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (! report.expect (library != nullptr, std::string ("library loads") + (library == nullptr ? std::string (": ") + dlerror() : std::string())))
+    const lumora::probes::LoadedModule library (argv[1]);
+    if (! report.expect (library.isLoaded(), std::string ("library loads") + (library.isLoaded() ? std::string() : ": " + library.error())))
         return report.finish();
 
     EntryPoints entry;
-    entry.getSdkVersion = find<ACFGetSDKVersionFunction> (library, "ACFGetSDKVersion");
-    entry.startup = find<ACFStartupFunction> (library, "ACFStartup");
-    entry.shutdown = find<ACFShutdownFunction> (library, "ACFShutdown");
-    entry.canUnloadNow = find<ACFCanUnloadNowFunction> (library, "ACFCanUnloadNow");
-    entry.getClassFactory = find<ACFGetClassFactoryFunction> (library, "ACFGetClassFactory");
-    entry.registerComponent = find<ACFRegisterComponentFunction> (library, "ACFRegisterComponent");
-    entry.registerPlugin = find<ACFRegisterPluginFunction> (library, "ACFRegisterPlugin");
+    entry.getSdkVersion = library.function<ACFGetSDKVersionFunction> ("ACFGetSDKVersion");
+    entry.startup = library.function<ACFStartupFunction> ("ACFStartup");
+    entry.shutdown = library.function<ACFShutdownFunction> ("ACFShutdown");
+    entry.canUnloadNow = library.function<ACFCanUnloadNowFunction> ("ACFCanUnloadNow");
+    entry.getClassFactory = library.function<ACFGetClassFactoryFunction> ("ACFGetClassFactory");
+    entry.registerComponent = library.function<ACFRegisterComponentFunction> ("ACFRegisterComponent");
+    entry.registerPlugin = library.function<ACFRegisterPluginFunction> ("ACFRegisterPlugin");
 
     if (! report.expect (entry.complete(), "exports the seven entry points"))
         return report.finish();

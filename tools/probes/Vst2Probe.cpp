@@ -7,11 +7,10 @@
 // It constructs processors, so it runs only under tools/netns/run-in-netns.sh.
 
 #include "NetworkIsolation.h"
+#include "LoadedModule.h"
 #include "ProbeReport.h"
 
 #include <pluginterfaces/fst/fst.h>
-
-#include <dlfcn.h>
 
 #include <array>
 #include <cstdint>
@@ -246,18 +245,18 @@ int main (int argc, char* argv[])
 
     if (argc != 2)
     {
-        std::fprintf (stderr, "usage: vst2_probe <LumoraRC.so>\n");
+        std::fprintf (stderr, "usage: vst2_probe <LumoraRC.so or LumoraRC.dll>\n");
         return 2;
     }
 
     ProbeReport report;
     std::printf ("== VST2 plug-in %s\n", argv[1]);
 
-    void* library = dlopen (argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (! report.expect (library != nullptr, std::string ("plug-in loads") + (library == nullptr ? std::string (": ") + dlerror() : std::string())))
+    const lumora::probes::LoadedModule library (argv[1]);
+    if (! report.expect (library.isLoaded(), std::string ("plug-in loads") + (library.isLoaded() ? std::string() : ": " + library.error())))
         return report.finish();
 
-    const auto main = reinterpret_cast<MainFunction> (dlsym (library, "VSTPluginMain"));
+    const auto main = library.function<MainFunction> ("VSTPluginMain");
     if (! report.expect (main != nullptr, "exports VSTPluginMain"))
         return report.finish();
 

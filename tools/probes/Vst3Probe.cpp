@@ -2,11 +2,12 @@
 // checks the identity it reports (factory information, classes, identifiers, the compatibility
 // answer) and how its component saves and restores state.
 //
-//   vst3_probe <path to LumoraRC.so inside the bundle>
+//   vst3_probe <path to the module inside the bundle: LumoraRC.so or LumoraRC.vst3>
 //
 // It constructs processors, so it runs only under tools/netns/run-in-netns.sh.
 
 #include "NetworkIsolation.h"
+#include "LoadedModule.h"
 #include "ProbeReport.h"
 #include "vst3/PluginCompatibility.h"
 
@@ -14,8 +15,6 @@
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -512,29 +511,40 @@ int main (int argc, char* argv[])
 
     if (argc != 2)
     {
-        std::fprintf (stderr, "usage: vst3_probe <LumoraRC.so inside the VST3 bundle>\n");
+        std::fprintf (stderr, "usage: vst3_probe <the module inside the VST3 bundle>\n");
         return 2;
     }
 
     ProbeReport report;
     std::printf ("== VST3 module %s\n", argv[1]);
 
-    void* module = dlopen (argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (! report.expect (module != nullptr, std::string ("module loads") + (module == nullptr ? std::string (": ") + dlerror() : std::string())))
+    const lumora::probes::LoadedModule module (argv[1]);
+    if (! report.expect (module.isLoaded(), std::string ("module loads") + (module.isLoaded() ? std::string() : ": " + module.error())))
         return report.finish();
 
+    using FactoryFunction = IPluginFactory* (*) ();
+    const auto getFactory = module.function<FactoryFunction> ("GetPluginFactory");
+
+#if defined(_WIN32)
+    // Windows hosts call InitDll after loading the module and ExitDll before unloading it.
+    using EntryFunction = bool (*)();
+    using ExitFunction = bool (*)();
+    const auto entry = module.function<EntryFunction> ("InitDll");
+    const auto exit = module.function<ExitFunction> ("ExitDll");
+    report.expect (entry != nullptr && exit != nullptr && getFactory != nullptr, "exports GetPluginFactory, InitDll and ExitDll");
+    report.expect (! module.exports ("ModuleEntry") && ! module.exports ("ModuleExit"), "no ModuleEntry or ModuleExit on Windows");
+    const auto enter = [&] { return entry(); };
+#else
     using EntryFunction = bool (*) (void*);
     using ExitFunction = bool (*)();
-    using FactoryFunction = IPluginFactory* (*) ();
-
-    const auto entry = reinterpret_cast<EntryFunction> (dlsym (module, "ModuleEntry"));
-    const auto exit = reinterpret_cast<ExitFunction> (dlsym (module, "ModuleExit"));
-    const auto getFactory = reinterpret_cast<FactoryFunction> (dlsym (module, "GetPluginFactory"));
-
+    const auto entry = module.function<EntryFunction> ("ModuleEntry");
+    const auto exit = module.function<ExitFunction> ("ModuleExit");
     report.expect (entry != nullptr && exit != nullptr && getFactory != nullptr, "exports GetPluginFactory, ModuleEntry and ModuleExit");
-    report.expect (dlsym (module, "InitDll") == nullptr && dlsym (module, "ExitDll") == nullptr, "no InitDll or ExitDll on Linux");
+    report.expect (! module.exports ("InitDll") && ! module.exports ("ExitDll"), "no InitDll or ExitDll on Linux");
+    const auto enter = [&] { return entry (module.nativeHandle()); };
+#endif
 
-    if (entry != nullptr && exit != nullptr && getFactory != nullptr && report.expect (entry (module), "ModuleEntry succeeds"))
+    if (entry != nullptr && exit != nullptr && getFactory != nullptr && report.expect (enter(), "the module's entry call succeeds"))
     {
         if (auto* factory = getFactory())
         {
@@ -548,7 +558,7 @@ int main (int argc, char* argv[])
             report.expect (false, "GetPluginFactory answers a factory");
         }
 
-        report.expect (exit(), "ModuleExit succeeds");
+        report.expect (exit(), "the module's exit call succeeds");
     }
 
     // The module stays loaded: the framework's message thread may still be winding down.

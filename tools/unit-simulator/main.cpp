@@ -2,26 +2,47 @@
 // or the end of its input; reads commands from standard input, one per line:
 //   turn <control> <value>   silent on|off   http normal|split|stall|refuse|ignore|notfound
 //   meter <value>   requests   state   quit
+// With --turn-after-knob C:V the unit turns control C to V once it has heard its first "/knob?"
+// request, so that a host that cannot drive this program still meets a change made on the unit.
 #include "NetworkIsolation.h"
 #include "UnitSimulator.h"
 
 #include <charconv>
+#include <chrono>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace
 {
 void usage()
 {
     std::cerr << "usage: lumora-unit-simulator [--address A] [--netns NAME] [--http-port P] [--discovery-port P]\n"
-                 "                             [--answer-port P] [--state-port P] [--serial S] [--name N] [--firmware X.Y.ZZZ]\n";
+                 "                             [--answer-port P] [--state-port P] [--serial S] [--name N] [--firmware X.Y.ZZZ]\n"
+                 "                             [--turn-after-knob CONTROL:VALUE]\n";
 }
 
 bool readPort (const std::string& text, std::uint16_t& port)
 {
     const auto [end, error] = std::from_chars (text.data(), text.data() + text.size(), port);
     return error == std::errc() && end == text.data() + text.size();
+}
+
+/** "C:V" as a control number and a value. */
+std::optional<std::pair<int, int>> readTurn (const std::string& text)
+{
+    const auto colon = text.find (':');
+    int control = 0, value = 0;
+    if (colon == std::string::npos)
+        return std::nullopt;
+
+    const auto [controlEnd, controlError] = std::from_chars (text.data(), text.data() + colon, control);
+    const auto [valueEnd, valueError] = std::from_chars (text.data() + colon + 1, text.data() + text.size(), value);
+    if (controlError != std::errc() || valueError != std::errc() || controlEnd != text.data() + colon || valueEnd != text.data() + text.size())
+        return std::nullopt;
+
+    return std::make_pair (control, value);
 }
 
 std::optional<lumora::sim::HttpBehaviour> behaviourNamed (const std::string& name)
@@ -48,6 +69,7 @@ int main (int argc, char** argv)
     lumora::tools::refuseToStartUnlessIsolated ("lumora-unit-simulator");
 
     lumora::sim::UnitConfig config;
+    std::optional<std::pair<int, int>> turnAfterKnob;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -79,6 +101,8 @@ int main (int argc, char** argv)
             config.name = value;
         else if (option == "--firmware")
             config.firmware = value;
+        else if (option == "--turn-after-knob")
+            ok = (turnAfterKnob = readTurn (value)).has_value();
         else
             ok = false;
 
@@ -98,6 +122,19 @@ int main (int argc, char** argv)
 
     std::cout << "unit " << config.serial << " at " << config.address << ", web port " << unit.httpPort() << ", discovery port "
               << unit.discoveryPort() << std::endl;
+
+    std::jthread turner;
+    if (turnAfterKnob.has_value())
+        turner = std::jthread ([&unit, turn = *turnAfterKnob] (std::stop_token stop)
+                               {
+            while (! stop.stop_requested() && unit.knobRequests().empty())
+                std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+            if (! stop.stop_requested())
+            {
+                unit.turn (turn.first, turn.second);
+                std::cout << "turned " << turn.first << " to " << turn.second << std::endl;
+            } });
 
     for (std::string line; std::getline (std::cin, line);)
     {

@@ -52,36 +52,47 @@ enum class IoResult
     failed // any other error
 };
 
-/** Owns one socket descriptor of the system and closes it once. Move-only. */
+#if defined(_WIN32)
+/** A Winsock SOCKET. */
+using NativeSocket = std::uintptr_t;
+constexpr NativeSocket invalidSocket = ~NativeSocket (0);
+#else
+/** A file descriptor. */
+using NativeSocket = int;
+constexpr NativeSocket invalidSocket = -1;
+#endif
+
+/** Owns one socket of the system and closes it once. Move-only. */
 class SocketHandle
 {
 public:
     SocketHandle() noexcept = default;
-    explicit SocketHandle (int newValue) noexcept
+    explicit SocketHandle (NativeSocket newValue) noexcept
         : value (newValue) {}
     ~SocketHandle() { reset(); }
 
     SocketHandle (SocketHandle&& other) noexcept
-        : value (std::exchange (other.value, -1)) {}
+        : value (std::exchange (other.value, invalidSocket)) {}
 
     SocketHandle& operator= (SocketHandle&& other) noexcept
     {
         if (this != &other)
         {
             reset();
-            value = std::exchange (other.value, -1);
+            value = std::exchange (other.value, invalidSocket);
         }
 
         return *this;
     }
 
-    operator int() const noexcept { return value; }
+    operator NativeSocket() const noexcept { return value; }
+    bool isValid() const noexcept { return value != invalidSocket; }
 
-    /** Closes the descriptor, if any. */
+    /** Closes the socket, if any. */
     void reset() noexcept;
 
 private:
-    int value = -1;
+    NativeSocket value = invalidSocket;
 
     SocketHandle (const SocketHandle&) = delete;
     SocketHandle& operator= (const SocketHandle&) = delete;
@@ -99,7 +110,7 @@ public:
     /** A new socket; not open when the system gave none. */
     static TcpSocket create();
 
-    bool isOpen() const noexcept { return handle >= 0; }
+    bool isOpen() const noexcept { return handle.isValid(); }
     void close() noexcept;
 
     /** Connects within the limit. done, refused, timedOut, stopped or failed. */
@@ -124,7 +135,7 @@ public:
     std::optional<Ipv4Address> peerAddress() const;
 
 private:
-    explicit TcpSocket (int newHandle) noexcept
+    explicit TcpSocket (NativeSocket newHandle) noexcept
         : handle (newHandle) {}
 
     SocketHandle handle;
@@ -148,7 +159,7 @@ public:
         Not open on failure. */
     static TcpListener listen (Ipv4Address address, std::uint16_t port, int backlog);
 
-    bool isOpen() const noexcept { return handle >= 0; }
+    bool isOpen() const noexcept { return handle.isValid(); }
     void close() noexcept;
     std::uint16_t localPort() const;
 
@@ -173,7 +184,7 @@ public:
 
     static UdpSocket create();
 
-    bool isOpen() const noexcept { return handle >= 0; }
+    bool isOpen() const noexcept { return handle.isValid(); }
     void close() noexcept;
 
     bool setBroadcast (bool enabled);

@@ -1,6 +1,7 @@
 #include "Globale module/Load&Safe/LoadFiles.h"
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
+#include "support/TemporaryHome.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +212,9 @@ TEST_F (SettingsFiles, ReportsAFolderLevelThatCannotBeCreated)
 
 TEST_F (SettingsFiles, ToldApartFolderLevelsTheUserMayNotWriteTo)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows folders have no write bit for the framework's check to read";
+#else
     productFolder().createDirectory();
 
     // The log file stays writable so that the refusal can be read back.
@@ -245,21 +249,19 @@ TEST_F (SettingsFiles, ToldApartFolderLevelsTheUserMayNotWriteTo)
         EXPECT_EQ (files.SafeFiles ("IP", "10.0.0.1"), -1);
     }
     chmod (dataHome().getFullPathName().toRawUTF8(), 0755);
+#endif
 }
 
 TEST_F (SettingsFiles, DoNothingWithoutAnApplicationDataFolder)
 {
-    const auto home = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-    const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
-    unsetenv ("XDG_DATA_HOME");
-    unsetenv ("HOME");
+    {
+        const ScopedMissingApplicationDataFolder noFolder;
 
-    EXPECT_EQ (files.SafeFiles ("IP", "10.0.0.1"), 1);
-    EXPECT_EQ (files.LoadFiles(), 1);
-    EXPECT_EQ (files.LoadPellidoGuiSettings(), 1);
-    EXPECT_TRUE (data.deviceIp.get().empty());
+        EXPECT_EQ (files.SafeFiles ("IP", "10.0.0.1"), 1);
+        EXPECT_EQ (files.LoadFiles(), 1);
+        EXPECT_EQ (files.LoadPellidoGuiSettings(), 1);
+        EXPECT_TRUE (data.deviceIp.get().empty());
+    }
 
-    setenv ("HOME", home.toRawUTF8(), 1);
-    setenv ("XDG_DATA_HOME", xdg.toRawUTF8(), 1);
     EXPECT_FALSE (dataHome().getChildFile ("Quellmar").exists());
 }

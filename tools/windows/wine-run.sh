@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Runs a Windows program of ours under wine64, only inside the namespace runner's studio namespace
+# (tools/netns/run-in-netns.sh). ctest uses it as the cross-build's emulator.
+#
+#   tools/windows/wine-run.sh program.exe [args...]
+#
+# wine's sockets are made by its wineserver, in the namespace the wineserver was started in. So
+# each runner session gets a wine prefix of its own (hard links to a template prefix made once per
+# machine), whose wineserver starts inside that session's studio namespace and dies with it.
+#
+# The shell's local application-data and Documents folders of the prefix follow the variables
+# LUMORA_LOCAL_APPDATA and LUMORA_DOCUMENTS (Windows paths), so that each test can have its own.
+set -euo pipefail
+
+if [[ $# -eq 0 ]]; then
+    echo "usage: $0 program.exe [args...]" >&2
+    exit 2
+fi
+
+studio="${LUMORA_NETNS_STUDIO:-}"
+if [[ -z "$studio" || "$(ip netns identify 2> /dev/null)" != "$studio" ]]; then
+    echo "wine-run: refuses to start $1 outside the namespace runner's studio namespace" >&2
+    exit 3
+fi
+
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="mscoree,mshtml="
+user_folder="C:\\users\\$(id -un)"
+
+wine_version="$("$wine" --version 2> /dev/null || echo unknown)"
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/lumora"
+template="$cache/wine-prefix-${wine_version// /-}"
+sessions="${TMPDIR:-/tmp}/lumora-wine"
+prefix="$sessions/$studio"
+mkdir -p "$cache" "$sessions"
+
+# The template: made once, in a network namespace of its own with loopback only.
+exec 8> "$cache/wine-prefix.lock"
+flock 8
+if [[ ! -f "$template/.complete" ]]; then
+    rm -rf "$template"
+    WINEPREFIX="$template" unshare -n bash -c '
+        set -e
+        "$1" wineboot --init > /dev/null 2>&1
+        folders="HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders"
+        "$1" reg add "$folders" /v "Local AppData" /t REG_EXPAND_SZ /d "%LUMORA_LOCAL_APPDATA%" /f > /dev/null
+        "$1" reg add "$folders" /v Personal /t REG_EXPAND_SZ /d "%LUMORA_DOCUMENTS%" /f > /dev/null
+        "$2" -w' _ "$wine" "$wineserver"
+    touch "$template/.complete"
+fi
+flock -u 8
+
+# This session's prefix: hard links, except the registry files, which wine rewrites.
+exec 9> "$sessions/$studio.lock"
+flock 9
+if [[ ! -d "$prefix" ]]; then
+    cp -al "$template" "$prefix.new"
+    for hive in "$prefix.new"/*.reg; do
+        cp --remove-destination "$template/$(basename "$hive")" "$hive"
+    done
+    mv "$prefix.new" "$prefix"
+fi
+flock -u 9
+
+export WINEPREFIX="$prefix"
+export LUMORA_LOCAL_APPDATA="${LUMORA_LOCAL_APPDATA:-$user_folder\\AppData\\Local}"
+export LUMORA_DOCUMENTS="${LUMORA_DOCUMENTS:-$user_folder\\Documents}"
+# Arguments that name existing files of this machine reach the program as paths of wine's Z: drive.
+arguments=()
+for argument in "$@"; do
+    if [[ "$argument" == /* && -e "$argument" ]]; then
+        argument="Z:${argument//\//\\}"
+    fi
+    arguments+=("$argument")
+done
+exec "$wine" "${arguments[@]}"
