@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job on a fresh machine: install what is needed, build the three deliverables, install
 # the plug-ins into the user's plug-in folders, load them in the headless host harness and let the
-# VST3 mirror a simulated unit, all inside private network namespaces.
+# VST3 mirror a simulated unit, all inside private network namespaces; then cross-build the Windows
+# deliverables and let the Windows VST3 mirror the simulated unit under wine in a small Windows host.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,3 +14,7 @@ harness=build/release/tools/host-harness/lumora_host_harness_artefacts/Release/l
 
 tools/netns/run-in-netns.sh --units 1 -- "$harness" --vst3 "$HOME/.vst3/LumoraRC.vst3" --vst2 "$HOME/.vst/LumoraRC.so"
 tools/netns/run-in-netns.sh --units 1 -- "$harness" --vst3 "$HOME/.vst3/LumoraRC.vst3" --with-unit
+
+bash tools/build.sh windows
+tools/netns/run-in-netns.sh --units 1 -- tools/windows/end-to-end.sh
+echo "Windows deliverables: build/windows/formats/LumoraRC_artefacts (see the README for where they go)"

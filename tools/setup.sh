@@ -10,6 +10,8 @@ packages=(
     iproute2 procps
     xvfb xauth
     fonts-dejavu-core
+    # The Windows cross-build and its test runs under wine (tools/build.sh windows).
+    g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64 dpkg-dev
 )
 
 missing=()
@@ -23,4 +25,20 @@ if [[ ${#missing[@]} -gt 0 ]]; then
     echo "Installing: ${missing[*]}"
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" > /dev/null
+fi
+
+# The Windows build compiles libpng and libjpeg-turbo from Debian's source packages: apt needs
+# their source lists.
+if ! apt-get indextargets --format '$(CREATED_BY)' 2> /dev/null | grep -q '^Sources$'; then
+    sudo=""
+    [[ $(id -u) -ne 0 ]] && sudo="sudo"
+    echo "Adding Debian's source package lists"
+    $sudo tee /etc/apt/sources.list.d/lumora-deb-src.sources > /dev/null << 'SOURCES'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+    $sudo apt-get update -qq
 fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds everything and runs every test inside private network
-# namespaces: the release build with the plug-ins and the host harness, then the sanitizer build;
-# last a short run of the parsers' fuzzers.
+# namespaces: the release build with the plug-ins and the host harness, then the sanitizer build,
+# then the Windows cross-build under wine with its end-to-end run; last a short run of the
+# parsers' fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +11,7 @@ bash tools/format.sh --check
 
 bash tools/build.sh release
 bash tools/build.sh asan
+bash tools/build.sh windows
 
 run_ctest() {
     tools/netns/run-in-netns.sh --units 2 -- \
@@ -21,6 +23,11 @@ echo "== release tests"
 run_ctest release || status=1
 echo "== sanitizer tests (address, undefined)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest asan || status=1
+echo "== Windows tests under wine"
+tools/netns/run-in-netns.sh --units 1 -- \
+    ctest --test-dir build/windows --output-on-failure --no-tests=error -j "${LUMORA_TEST_JOBS:-2}" || status=1
+echo "== Windows end-to-end run under wine"
+tools/netns/run-in-netns.sh --units 1 -- tools/windows/end-to-end.sh || status=1
 echo "== fuzzers of the parsers (a few seconds each)"
 bash tools/fuzz.sh 5 || status=1
 exit $status

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #if defined(_WIN32)
-    #define LUMORA_AAX_EXPORT extern "C" __declspec (dllexport)
+    #define LUMORA_AAX_EXPORT extern "C" __declspec(dllexport)
 #else
     #define LUMORA_AAX_EXPORT extern "C" __attribute__ ((visibility ("default")))
 #endif

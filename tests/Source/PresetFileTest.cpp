@@ -40,16 +40,26 @@ TEST (PresetFile, ParsesFromTheFirstRootElementOn)
 
 TEST (PresetFile, KeepsPathsInsideThePresetTree)
 {
-    const auto root = PresetFile::presetRoot (juce::File ("/home/user/Documents"), "Quellmar", "LumoraRC");
-    EXPECT_EQ (root.getFullPathName(), "/home/user/Documents/Quellmar/Presets/LumoraRC");
+    // A Documents folder in the system's own path form.
+    const auto path = [] (juce::String relative)
+    {
+#if defined(_WIN32)
+        return "C:\\Users\\user\\Documents\\" + relative.replaceCharacter ('/', '\\');
+#else
+        return "/home/user/Documents/" + relative;
+#endif
+    };
 
-    const std::pair<const char*, bool> cases[] {
-        { "/home/user/Documents/Quellmar/Presets/LumoraRC/Warm.fxb", true },
-        { "/home/user/Documents/Quellmar/Presets/LumoraRC/Drums/Kick.fxb", true },
-        { "/home/user/Documents/Quellmar/Presets/LumoraRC", false },
-        { "/home/user/Documents/Quellmar/Presets/LumoraRC/../../../.bashrc", false },
-        { "/home/user/Documents/Quellmar/Presets/LumoraRC/./Warm.fxb", false },
-        { "/home/user/Documents/Quellmar/Presets/LumoraRCX/Warm.fxb", false },
+    const auto root = PresetFile::presetRoot (juce::File (path ("").dropLastCharacters (1)), "Quellmar", "LumoraRC");
+    EXPECT_EQ (root.getFullPathName(), path ("Quellmar/Presets/LumoraRC"));
+
+    const std::pair<juce::String, bool> cases[] {
+        { path ("Quellmar/Presets/LumoraRC/Warm.fxb"), true },
+        { path ("Quellmar/Presets/LumoraRC/Drums/Kick.fxb"), true },
+        { path ("Quellmar/Presets/LumoraRC"), false },
+        { path ("Quellmar/Presets/LumoraRC/../../../.bashrc"), false },
+        { path ("Quellmar/Presets/LumoraRC/./Warm.fxb"), false },
+        { path ("Quellmar/Presets/LumoraRCX/Warm.fxb"), false },
         { "Warm.fxb", false },
         { "/etc/passwd", false },
         { "", false },

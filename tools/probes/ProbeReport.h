@@ -50,23 +50,31 @@ constexpr int fourCharCode (const char (&text)[5])
                              | (unsigned (static_cast<unsigned char> (text[2])) << 8) | unsigned (static_cast<unsigned char> (text[3])));
 }
 
-/** The 32-digit upper-case text of a 16-byte class identifier, as the SDK writes it. Windows stores
-    the first three fields in COM order (least significant byte first); other systems store every
-    byte in text order. */
+/** Where each byte of a class identifier's text form is stored. Windows stores the first three
+    fields in COM order (least significant byte first); other systems store every byte in text order. */
+#if defined(_WIN32)
+inline constexpr int identifierByteOrder[16] { 3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15 };
+#else
+inline constexpr int identifierByteOrder[16] { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
+#endif
+
+/** The 32-digit upper-case text of a stored 16-byte class identifier, as the SDK writes it. */
 inline std::string identifierText (const unsigned char* bytes)
 {
-#if defined(_WIN32)
-    static constexpr int order[16] { 3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15 };
-#else
-    static constexpr int order[16] { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
-#endif
     static const char digits[] = "0123456789ABCDEF";
     std::string text;
-    for (const auto i : order)
+    for (const auto i : identifierByteOrder)
     {
         text += digits[bytes[i] >> 4];
         text += digits[bytes[i] & 0xf];
     }
     return text;
+}
+
+/** The stored form of a class identifier given as its 32-digit text. */
+inline void identifierFromText (const std::string& text, char* bytes)
+{
+    for (int i = 0; i < 16; ++i)
+        bytes[identifierByteOrder[i]] = static_cast<char> (std::stoi (text.substr (static_cast<size_t> (2 * i), 2), nullptr, 16));
 }
 }

@@ -6,8 +6,8 @@
 //
 // It constructs processors, so it runs only under tools/netns/run-in-netns.sh.
 
-#include "NetworkIsolation.h"
 #include "LoadedModule.h"
+#include "NetworkIsolation.h"
 #include "ProbeReport.h"
 
 #include <pluginterfaces/fst/fst.h>

@@ -6,8 +6,8 @@
 //
 // It constructs processors, so it runs only under tools/netns/run-in-netns.sh.
 
-#include "NetworkIsolation.h"
 #include "LoadedModule.h"
+#include "NetworkIsolation.h"
 #include "ProbeReport.h"
 #include "vst3/PluginCompatibility.h"
 
@@ -335,8 +335,7 @@ template <typename Interface>
 Interface* createInstance (IPluginFactory& factory, const std::string& idText)
 {
     TUID cid {};
-    for (int i = 0; i < 16; ++i)
-        cid[i] = static_cast<char> (std::stoi (idText.substr (static_cast<size_t> (2 * i), 2), nullptr, 16));
+    lumora::probes::identifierFromText (idText, cid);
 
     void* object = nullptr;
     if (factory.createInstance (cid, Interface::iid, &object) != kResultOk)
@@ -533,7 +532,8 @@ int main (int argc, char* argv[])
     const auto exit = module.function<ExitFunction> ("ExitDll");
     report.expect (entry != nullptr && exit != nullptr && getFactory != nullptr, "exports GetPluginFactory, InitDll and ExitDll");
     report.expect (! module.exports ("ModuleEntry") && ! module.exports ("ModuleExit"), "no ModuleEntry or ModuleExit on Windows");
-    const auto enter = [&] { return entry(); };
+    const auto enter = [&]
+    { return entry(); };
 #else
     using EntryFunction = bool (*) (void*);
     using ExitFunction = bool (*)();
@@ -541,7 +541,8 @@ int main (int argc, char* argv[])
     const auto exit = module.function<ExitFunction> ("ModuleExit");
     report.expect (entry != nullptr && exit != nullptr && getFactory != nullptr, "exports GetPluginFactory, ModuleEntry and ModuleExit");
     report.expect (! module.exports ("InitDll") && ! module.exports ("ExitDll"), "no InitDll or ExitDll on Linux");
-    const auto enter = [&] { return entry (module.nativeHandle()); };
+    const auto enter = [&]
+    { return entry (module.nativeHandle()); };
 #endif
 
     if (entry != nullptr && exit != nullptr && getFactory != nullptr && report.expect (enter(), "the module's entry call succeeds"))

@@ -2,8 +2,9 @@
 // loads the VST3 deliverable as a Windows host does (InitDll, the factory, a component and its
 // controller connected to each other), pumps the thread's window messages as a host's message
 // thread does, runs the audio callback, and mirrors a unit both ways:
-//   - it sends host changes of the first knob until the plug-in takes one to the unit, and
-//   - it waits until the second knob shows the value the unit was turned to.
+//   - it sends host changes of the first knob until the plug-in talks to the unit,
+//   - it waits until the second knob shows the value the unit was turned to, and
+//   - it sends one more host change of the first knob (0.125), which the unit must hear.
 // The unit is tools/unit-simulator on the Linux side, started by tools/windows/end-to-end.sh with
 // "--turn-after-knob": it turns its control once it has heard a "/knob?" request.
 //
@@ -52,8 +53,8 @@ const std::string componentId = "565354515654586C756D6F7261726300";
 const std::string controllerId = "565345515654586C756D6F7261726300";
 
 /** Objects the host owns on the stack: reference counting is answered but ends nothing. */
-#define LUMORA_HOST_OWNED_REFS                                    \
-    uint32 PLUGIN_API addRef() override { return 1; }             \
+#define LUMORA_HOST_OWNED_REFS                        \
+    uint32 PLUGIN_API addRef() override { return 1; } \
     uint32 PLUGIN_API release() override { return 1; }
 
 /** The one change of one parameter that the host hands to the next audio callback. */
@@ -288,6 +289,7 @@ void mirrorTheUnit (RunningPlugIn& plugIn, Vst::IEditController& controller, int
     const auto expected = unitValue / 127.0;
     const auto deadline = Clock::now() + 60s;
     auto nextChange = Clock::now();
+    auto nextReport = Clock::now() + 5s;
     int changesSent = 0;
     bool seen = false;
 
@@ -308,10 +310,28 @@ void mirrorTheUnit (RunningPlugIn& plugIn, Vst::IEditController& controller, int
         ::Sleep (5);
 
         seen = std::abs (controller.getParamNormalized (*watched) - expected) < 0.002;
+
+        if (Clock::now() >= nextReport)
+        {
+            std::printf ("  LowBoost %.3f, Low Freq %.3f\n", controller.getParamNormalized (*sent), controller.getParamNormalized (*watched));
+            std::fflush (stdout);
+            nextReport = Clock::now() + 5s;
+        }
     }
 
     std::printf ("  (%d host changes sent)\n", changesSent);
-    report.expect (seen, "the host sees the unit's change of Low Freq (" + std::to_string (unitValue) + " of 127)");
+    if (! report.expect (seen, "the host sees the unit's change of Low Freq (" + std::to_string (unitValue) + " of 127)"))
+        return;
+
+    // Now that the unit is surely found: one host change of LowBoost, to 0.125 (15.875 of 127),
+    // which tools/windows/end-to-end.sh looks for among the unit's requests.
+    plugIn.process (std::make_pair (*sent, 0.125));
+    for (const auto end = Clock::now() + 2s; Clock::now() < end;)
+    {
+        plugIn.process (std::nullopt);
+        serveWindowMessages();
+        ::Sleep (5);
+    }
 }
 
 void run (IPluginFactory& factory, int unitValue, ProbeReport& report)

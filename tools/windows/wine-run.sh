@@ -36,19 +36,26 @@ sessions="${TMPDIR:-/tmp}/lumora-wine"
 prefix="$sessions/$studio"
 mkdir -p "$cache" "$sessions"
 
-# The template: made once, in a network namespace of its own with loopback only.
+# The template: made once, in a network namespace of its own with loopback only. Its settings:
+# the shell folders follow the two variables above, and wine's null display driver gives the
+# plug-in's hidden message windows (the framework's timers need them) without an X display.
+settings='
+folders="HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders"
+"$1" reg add "$folders" /v "Local AppData" /t REG_EXPAND_SZ /d "%LUMORA_LOCAL_APPDATA%" /f > /dev/null
+"$1" reg add "$folders" /v Personal /t REG_EXPAND_SZ /d "%LUMORA_DOCUMENTS%" /f > /dev/null
+"$1" reg add "HKCU\\Software\\Wine\\Drivers" /v Graphics /d null /f > /dev/null
+'
+settings_mark=".lumora-settings-$(echo "$settings" | sha256sum | cut -c1-12)"
 exec 8> "$cache/wine-prefix.lock"
 flock 8
 if [[ ! -f "$template/.complete" ]]; then
     rm -rf "$template"
-    WINEPREFIX="$template" unshare -n bash -c '
-        set -e
-        "$1" wineboot --init > /dev/null 2>&1
-        folders="HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders"
-        "$1" reg add "$folders" /v "Local AppData" /t REG_EXPAND_SZ /d "%LUMORA_LOCAL_APPDATA%" /f > /dev/null
-        "$1" reg add "$folders" /v Personal /t REG_EXPAND_SZ /d "%LUMORA_DOCUMENTS%" /f > /dev/null
-        "$2" -w' _ "$wine" "$wineserver"
+    WINEPREFIX="$template" unshare -n bash -c '"$1" wineboot --init > /dev/null 2>&1; "$2" -w' _ "$wine" "$wineserver"
     touch "$template/.complete"
+fi
+if [[ ! -f "$template/$settings_mark" ]]; then
+    WINEPREFIX="$template" unshare -n bash -c "set -e; $settings"' "$2" -w' _ "$wine" "$wineserver"
+    touch "$template/$settings_mark"
 fi
 flock -u 8
 

@@ -69,6 +69,11 @@ TEST_F (StateReceiver, TakesADatagramFromTheUnitUpToItsFirstZeroByte)
 
 TEST_F (StateReceiver, IgnoresAStrangerAndGivesUpAfterItsWait)
 {
+#if defined(_WIN32)
+    // wine binds a UDP socket given a loopback address other than 127.0.0.1 to the whole loopback
+    // interface (as Windows does for interface addresses), so the stranger sends from 127.0.0.1.
+    GTEST_SKIP() << "a stranger on 127.0.0.2 sends from 127.0.0.1 under wine";
+#endif
     Chatter stranger (0x7f000002, port, "{\"state\":[[9, 9]]}");
 
     for (int attempt = 0; attempt < 5; ++attempt)

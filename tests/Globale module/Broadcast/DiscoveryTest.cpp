@@ -30,6 +30,10 @@ struct Discovery : public ::testing::Test
 {
     void SetUp() override
     {
+#if defined(_WIN32)
+        GTEST_SKIP() << "the simulated units live in unit namespaces, which a Windows program under wine cannot "
+                        "enter; tools/windows/end-to-end.sh meets the Linux unit simulator from Windows";
+#endif
         unitNamespaces = lumora::tools::runnerUnitNamespaces();
 
         if (unitNamespaces.empty())

@@ -169,6 +169,11 @@ TEST_F (TalkingToTheUnit, AnErrorPageIsAReplyAllTheSame)
 
 TEST_F (TalkingToTheUnit, StateDatagramsCountOnlyFromTheUnitsAddress)
 {
+#if defined(_WIN32)
+    // wine binds a UDP socket given a loopback address other than 127.0.0.1 to the whole loopback
+    // interface (as Windows does for interface addresses), so the stranger sends from 127.0.0.1.
+    GTEST_SKIP() << "a stranger on 127.0.0.2 sends from 127.0.0.1 under wine";
+#endif
     // The unit sends its state to the last client of its web server.
     ASSERT_EQ (tcpip.GetSite ("/info", false), 1);
 
