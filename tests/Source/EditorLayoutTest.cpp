@@ -1,5 +1,5 @@
-#include "Globale module/GlobalData/ProductDesign.h"
 #include "Source/EditorLayout.h"
+#include "Globale module/GlobalData/ProductDesign.h"
 #include "Source/PreferenceLimits.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +83,12 @@ TEST (EditorLayout, KeepsTheSizeSettingWithinWhatTheWindowCanShow)
         float requested;
         float used;
     } cases[] {
-        { -1.0f, 0.0f }, { 7.5f, 5.0f }, { 1e30f, 5.0f }, { std::numeric_limits<float>::quiet_NaN(), 0.1f }, { std::numeric_limits<float>::infinity(), 0.1f }, { 2.5f, 2.5f },
+        { -1.0f, 0.0f },
+        { 7.5f, 5.0f },
+        { 1e30f, 5.0f },
+        { std::numeric_limits<float>::quiet_NaN(), 0.1f },
+        { std::numeric_limits<float>::infinity(), 0.1f },
+        { 2.5f, 2.5f },
     };
 
     for (const auto& c : cases)
@@ -99,7 +104,13 @@ TEST (EditorLayout, KeepsTheSizeSettingWithinWhatTheWindowCanShow)
 TEST (PreferenceLimits, GiveUsableKnobStepsAndTimerPeriods)
 {
     const std::pair<float, double> intervals[] {
-        { 1000.0f, 0.1 }, { 1.0f, 0.0001 }, { 0.001f, 0.0000001 }, { 0.0f, 0.0 }, { -3.0f, 0.0 }, { 5000.0f, 0.1 }, { std::numeric_limits<float>::quiet_NaN(), 0.0 },
+        { 1000.0f, 0.1 },
+        { 1.0f, 0.0001 },
+        { 0.001f, 0.0000001 },
+        { 0.0f, 0.0 },
+        { -3.0f, 0.0 },
+        { 5000.0f, 0.1 },
+        { std::numeric_limits<float>::quiet_NaN(), 0.0 },
     };
     for (auto [resolution, interval] : intervals)
     {

@@ -1,5 +1,6 @@
-#include "Source/PluginProcessor.h"
 #include "Source/ZentavoEditor.h"
+#include "Source/PluginProcessor.h"
+#include "support/FakeUnit.h"
 #include "support/MessagePump.h"
 
 #include "Globale module/GlobalData/GlobalData.h"
@@ -35,7 +36,9 @@ struct OpenWindow
 
         editor.reset (dynamic_cast<ZentavoEditor*> (processor.createEditorIfNeeded()));
         if (editor != nullptr)
-            loaded = pumpMessagesUntil ([this] { return ! editor->areImagesLoading(); }, picturesDecoded);
+            loaded = pumpMessagesUntil ([this]
+                                        { return ! editor->areImagesLoading(); },
+                                        picturesDecoded);
     }
 
     ~OpenWindow() { closeWindow (processor, editor); }
@@ -89,7 +92,9 @@ TEST (ZentavoEditor, OpensOnTheLoadingPictureAndShowsTheConnectingPageOnceThePic
     EXPECT_TRUE (editor->getLoadingKnob().isVisible());
 
     processor.getGlobalData()->deviceFinderRunning = true; // a search is still going on
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! editor->areImagesLoading(); }, picturesDecoded));
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+                                    { return ! editor->areImagesLoading(); },
+                                    picturesDecoded));
     EXPECT_EQ (editor->getPage(), GuiPage::connecting);
     EXPECT_EQ (processor.getGlobalData()->guiState, GuiPage::connecting);
     EXPECT_EQ (editor->getKnobStrip().getHeight() / editor->getKnobStrip().getWidth(), 180);
@@ -171,32 +176,50 @@ TEST (ZentavoEditor, TimerFollowsTheSharedStateTickByTick)
 
     const Case cases[] {
         { "the search ended with the unit: main page",
-          [] (OpenWindow& w) { w.editor->goToPage (GuiPage::connecting); w.data().deviceFinderRunning = false; w.data().deviceConnected = true; },
-          [] (OpenWindow& w) { EXPECT_EQ (w.editor->getPage(), GuiPage::main); EXPECT_EQ (w.data().guiState, GuiPage::main); } },
+          [] (OpenWindow& w)
+          { w.editor->goToPage (GuiPage::connecting); w.data().deviceFinderRunning = false; w.data().deviceConnected = true; },
+          [] (OpenWindow& w)
+          { EXPECT_EQ (w.editor->getPage(), GuiPage::main); EXPECT_EQ (w.data().guiState, GuiPage::main); } },
         { "the search ended without a unit: address entry",
-          [] (OpenWindow& w) { w.editor->goToPage (GuiPage::connecting); w.data().deviceFinderRunning = false; w.data().deviceConnected = false; },
-          [] (OpenWindow& w) { EXPECT_EQ (w.editor->getPage(), GuiPage::notFound); } },
+          [] (OpenWindow& w)
+          { w.editor->goToPage (GuiPage::connecting); w.data().deviceFinderRunning = false; w.data().deviceConnected = false; },
+          [] (OpenWindow& w)
+          { EXPECT_EQ (w.editor->getPage(), GuiPage::notFound); } },
         { "the search goes on: the connecting page stays and turns",
-          [] (OpenWindow& w) { w.editor->goToPage (GuiPage::connecting); w.data().deviceFinderRunning = true; },
-          [] (OpenWindow& w) { EXPECT_EQ (w.editor->getPage(), GuiPage::connecting); EXPECT_GT (w.editor->getLoadingValue(), 0.0f); EXPECT_TRUE (w.editor->isPageApplyPending()); } },
+          [] (OpenWindow& w)
+          { w.editor->goToPage (GuiPage::connecting); w.data().deviceFinderRunning = true; },
+          [] (OpenWindow& w)
+          { EXPECT_EQ (w.editor->getPage(), GuiPage::connecting); EXPECT_GT (w.editor->getLoadingValue(), 0.0f); EXPECT_TRUE (w.editor->isPageApplyPending()); } },
         { "host automation moves the knob on the main page",
-          [] (OpenWindow& w) { w.showPage (GuiPage::main); w.data().parameterValues[3] = 0.62f; w.data().parameterChanged[3].raise(); },
-          [] (OpenWindow& w) { EXPECT_NEAR (w.processor.getKnob (3)->getValue(), 0.62, 1e-6); EXPECT_FALSE (w.data().parameterChanged[3].isRaised()); } },
+          [] (OpenWindow& w)
+          { w.showPage (GuiPage::main); w.data().parameterValues[3] = 0.62f; w.data().parameterChanged[3].raise(); },
+          [] (OpenWindow& w)
+          { EXPECT_NEAR (w.processor.getKnob (3)->getValue(), 0.62, 1e-6); EXPECT_FALSE (w.data().parameterChanged[3].isRaised()); } },
         { "host automation during a drag is dropped",
-          [] (OpenWindow& w) { w.showPage (GuiPage::main); w.processor.getKnob (2)->setValue (0.25); w.processor.getKnob (2)->startedDragging(); w.data().parameterValues[2] = 0.9f; w.data().parameterChanged[2].raise(); },
-          [] (OpenWindow& w) { EXPECT_DOUBLE_EQ (w.processor.getKnob (2)->getValue(), 0.25); EXPECT_FALSE (w.data().parameterChanged[2].isRaised()); w.processor.getKnob (2)->stoppedDragging(); } },
+          [] (OpenWindow& w)
+          { w.showPage (GuiPage::main); w.processor.getKnob (2)->setValue (0.25); w.processor.getKnob (2)->startedDragging(); w.data().parameterValues[2] = 0.9f; w.data().parameterChanged[2].raise(); },
+          [] (OpenWindow& w)
+          { EXPECT_DOUBLE_EQ (w.processor.getKnob (2)->getValue(), 0.25); EXPECT_FALSE (w.data().parameterChanged[2].isRaised()); w.processor.getKnob (2)->stoppedDragging(); } },
         { "host automation waits for the main page",
-          [] (OpenWindow& w) { w.showPage (GuiPage::notFound); w.data().parameterValues[1] = 0.5f; w.data().parameterChanged[1].raise(); },
-          [] (OpenWindow& w) { EXPECT_TRUE (w.data().parameterChanged[1].isRaised()); } },
+          [] (OpenWindow& w)
+          { w.showPage (GuiPage::notFound); w.data().parameterValues[1] = 0.5f; w.data().parameterChanged[1].raise(); },
+          [] (OpenWindow& w)
+          { EXPECT_TRUE (w.data().parameterChanged[1].isRaised()); } },
         { "change lamps and the clip lamp follow the unit",
-          [] (OpenWindow& w) { w.showPage (GuiPage::main); w.data().knobIndicators[4] = true; w.data().parameterValues[9] = std::numeric_limits<float>::quiet_NaN(); },
-          [] (OpenWindow& w) { EXPECT_TRUE (w.editor->getOverwriteLamp (4).isVisible()); EXPECT_FALSE (w.editor->getOverwriteLamp (5).isVisible()); EXPECT_TRUE (w.editor->getClippingLed().isVisible()); } },
+          [] (OpenWindow& w)
+          { w.showPage (GuiPage::main); w.data().knobIndicators[4] = true; w.data().parameterValues[9] = std::numeric_limits<float>::quiet_NaN(); },
+          [] (OpenWindow& w)
+          { EXPECT_TRUE (w.editor->getOverwriteLamp (4).isVisible()); EXPECT_FALSE (w.editor->getOverwriteLamp (5).isVisible()); EXPECT_TRUE (w.editor->getClippingLed().isVisible()); } },
         { "the coarsest knob resolution steps by 0.1",
-          [] (OpenWindow& w) { w.showPage (GuiPage::main); w.data().knobResolution = 1000.0f; w.data().knobResolutionChanged.raise(); },
-          [] (OpenWindow& w) { EXPECT_NEAR (w.processor.getKnob (0)->getInterval(), 0.1, 1e-6); } },
+          [] (OpenWindow& w)
+          { w.showPage (GuiPage::main); w.data().knobResolution = 1000.0f; w.data().knobResolutionChanged.raise(); },
+          [] (OpenWindow& w)
+          { EXPECT_NEAR (w.processor.getKnob (0)->getInterval(), 0.1, 1e-6); } },
         { "Deactivate disables the controls and holds every request",
-          [] (OpenWindow& w) { w.showPage (GuiPage::main); w.data().deactivated = true; w.data().repaintRequest.raise(); w.data().chooseDeviceDialogRequest.raise(); w.data().relayoutRequest.raise(); },
-          [] (OpenWindow& w) {
+          [] (OpenWindow& w)
+          { w.showPage (GuiPage::main); w.data().deactivated = true; w.data().repaintRequest.raise(); w.data().chooseDeviceDialogRequest.raise(); w.data().relayoutRequest.raise(); },
+          [] (OpenWindow& w)
+          {
               EXPECT_FALSE (w.processor.getKnob (0)->isEnabled());
               EXPECT_FALSE (w.processor.getBypassButton()->isEnabled());
               EXPECT_FALSE (w.editor->getPresetsButton().isEnabled());
@@ -206,19 +229,24 @@ TEST (ZentavoEditor, TimerFollowsTheSharedStateTickByTick)
               EXPECT_TRUE (w.data().relayoutRequest.isRaised());
           } },
         { "a page set outside the window is followed",
-          [] (OpenWindow& w) { w.showPage (GuiPage::main); w.data().guiState = GuiPage::notFound; w.data().pageChangeRequest.raise(); },
-          [] (OpenWindow& w) { EXPECT_EQ (w.editor->getPage(), GuiPage::notFound); } },
+          [] (OpenWindow& w)
+          { w.showPage (GuiPage::main); w.data().guiState = GuiPage::notFound; w.data().pageChangeRequest.raise(); },
+          [] (OpenWindow& w)
+          { EXPECT_EQ (w.editor->getPage(), GuiPage::notFound); } },
         { "the firmware check starts once when the unit is there",
-          [] (OpenWindow& w) { w.showPage (GuiPage::main); w.data().deviceConnected = true; },
-          [] (OpenWindow& w) { EXPECT_TRUE (w.editor->isFirmwareCheckStarted()); } },
+          [] (OpenWindow& w)
+          { w.showPage (GuiPage::main); w.data().deviceConnected = true; },
+          [] (OpenWindow& w)
+          { EXPECT_TRUE (w.editor->isFirmwareCheckStarted()); } },
         { "the needle turns by the meter value divided by pi",
-          [] (OpenWindow& w) { w.showPage (GuiPage::main); w.data().needleValue = juce::MathConstants<float>::pi; },
-          [] (OpenWindow& w) {
+          [] (OpenWindow& w)
+          { w.showPage (GuiPage::main); w.data().needleValue = juce::MathConstants<float>::pi; },
+          [] (OpenWindow& w)
+          {
               const auto b = w.editor->getNeedle().getBounds().toFloat();
               const auto expected = juce::AffineTransform::rotation (1.0f, b.getCentreX(), b.getBottom());
               const auto actual = w.editor->getNeedle().getTransform();
-              for (auto [a, e] : { std::pair (actual.mat00, expected.mat00), std::pair (actual.mat01, expected.mat01), std::pair (actual.mat02, expected.mat02),
-                                   std::pair (actual.mat10, expected.mat10), std::pair (actual.mat11, expected.mat11), std::pair (actual.mat12, expected.mat12) })
+              for (auto [a, e] : { std::pair (actual.mat00, expected.mat00), std::pair (actual.mat01, expected.mat01), std::pair (actual.mat02, expected.mat02), std::pair (actual.mat10, expected.mat10), std::pair (actual.mat11, expected.mat11), std::pair (actual.mat12, expected.mat12) })
                   EXPECT_NEAR (a, e, 1e-4);
           } },
     };
@@ -306,12 +334,14 @@ TEST (ZentavoEditor, PresetsAndHomeSwitchBetweenTheMainAndThePresetPage)
     window.showPage (GuiPage::main);
 
     window.editor->getPresetsButton().triggerClick();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return window.editor->getPage() == GuiPage::presets; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+                                    { return window.editor->getPage() == GuiPage::presets; }));
     EXPECT_EQ (window.data().guiState, GuiPage::presets);
     EXPECT_EQ (window.editor->getNeedle().getWidth(), 0); // folded away until the next layout
 
     window.editor->getHomeButton().triggerClick();
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return window.editor->getPage() == GuiPage::main; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+                                    { return window.editor->getPage() == GuiPage::main; }));
     EXPECT_EQ (window.data().guiState, GuiPage::main);
 }
 
@@ -320,6 +350,11 @@ TEST (ZentavoEditor, OpensAndClosesSafelyWhateverTheSearchAndTheUnitAreDoing)
     LumoraRCProcessor processor;
     auto& data = *processor.getGlobalData();
     juce::Random random (42);
+
+    // A unit in process that answers at once, so "found" means found.
+    FakeUnitControl unit;
+    unit.setRows (plainRows());
+    processor.setUnitLink (unit.makeLink());
 
     for (int round = 0; round < 50; ++round)
     {

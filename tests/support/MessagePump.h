@@ -35,6 +35,8 @@ inline bool pumpMessagesUntil (const std::function<bool()>& condition, std::chro
 inline void pumpMessagesFor (std::chrono::milliseconds duration)
 {
     const auto deadline = std::chrono::steady_clock::now() + duration;
-    pumpMessagesUntil ([deadline] { return std::chrono::steady_clock::now() > deadline; }, duration + std::chrono::seconds (1));
+    pumpMessagesUntil ([deadline]
+                       { return std::chrono::steady_clock::now() > deadline; },
+                       duration + std::chrono::seconds (1));
 }
 }
