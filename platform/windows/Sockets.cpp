@@ -1,8 +1,10 @@
 #include "platform/Sockets.h"
 
+// Winsock first: the other system headers need its declarations.
+#include <winsock2.h>
+
 #include <iphlpapi.h>
 #include <mstcpip.h>
-#include <winsock2.h>
 #include <ws2tcpip.h>
 
 #include <algorithm>

@@ -41,7 +41,7 @@ TEST (PresetFile, ParsesFromTheFirstRootElementOn)
 TEST (PresetFile, KeepsPathsInsideThePresetTree)
 {
     // A Documents folder in the system's own path form.
-    const auto path = [] (juce::String relative)
+    const auto inDocuments = [] (juce::String relative)
     {
 #if defined(_WIN32)
         return "C:\\Users\\user\\Documents\\" + relative.replaceCharacter ('/', '\\');
@@ -50,16 +50,16 @@ TEST (PresetFile, KeepsPathsInsideThePresetTree)
 #endif
     };
 
-    const auto root = PresetFile::presetRoot (juce::File (path ("").dropLastCharacters (1)), "Quellmar", "LumoraRC");
-    EXPECT_EQ (root.getFullPathName(), path ("Quellmar/Presets/LumoraRC"));
+    const auto root = PresetFile::presetRoot (juce::File (inDocuments ("").dropLastCharacters (1)), "Quellmar", "LumoraRC");
+    EXPECT_EQ (root.getFullPathName(), inDocuments ("Quellmar/Presets/LumoraRC"));
 
     const std::pair<juce::String, bool> cases[] {
-        { path ("Quellmar/Presets/LumoraRC/Warm.fxb"), true },
-        { path ("Quellmar/Presets/LumoraRC/Drums/Kick.fxb"), true },
-        { path ("Quellmar/Presets/LumoraRC"), false },
-        { path ("Quellmar/Presets/LumoraRC/../../../.bashrc"), false },
-        { path ("Quellmar/Presets/LumoraRC/./Warm.fxb"), false },
-        { path ("Quellmar/Presets/LumoraRCX/Warm.fxb"), false },
+        { inDocuments ("Quellmar/Presets/LumoraRC/Warm.fxb"), true },
+        { inDocuments ("Quellmar/Presets/LumoraRC/Drums/Kick.fxb"), true },
+        { inDocuments ("Quellmar/Presets/LumoraRC"), false },
+        { inDocuments ("Quellmar/Presets/LumoraRC/../../../.bashrc"), false },
+        { inDocuments ("Quellmar/Presets/LumoraRC/./Warm.fxb"), false },
+        { inDocuments ("Quellmar/Presets/LumoraRCX/Warm.fxb"), false },
         { "Warm.fxb", false },
         { "/etc/passwd", false },
         { "", false },
