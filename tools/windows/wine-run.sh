@@ -6,7 +6,8 @@
 #
 # wine's sockets are made by its wineserver, in the namespace the wineserver was started in. So
 # each runner session gets a wine prefix of its own (hard links to a template prefix made once per
-# machine), whose wineserver starts inside that session's studio namespace and dies with it.
+# machine), whose wineserver starts inside that session's studio namespace and lives until the
+# runner ends the session.
 #
 # The shell's local application-data and Documents folders of the prefix follow the variables
 # LUMORA_LOCAL_APPDATA and LUMORA_DOCUMENTS (Windows paths), so that each test can have its own.
@@ -68,6 +69,14 @@ if [[ ! -d "$prefix" ]]; then
         cp --remove-destination "$template/$(basename "$hive")" "$hive"
     done
     mv "$prefix.new" "$prefix"
+fi
+# The session's wineserver and the service processes wine starts with it (services, explorer,
+# winedevice and others) keep the standard error of the program that started them open until the
+# session's last wine program has ended, and ctest waits for a test's output to close: so the
+# session starts them here, with their output going nowhere, and keeps them (-p) until the runner
+# ends the session. wineserver -p answers 2 when the session's server runs already.
+if WINEPREFIX="$prefix" "$wineserver" -p < /dev/null > /dev/null 2>&1; then
+    WINEPREFIX="$prefix" "$wine" wineboot < /dev/null > /dev/null 2>&1
 fi
 flock -u 9
 

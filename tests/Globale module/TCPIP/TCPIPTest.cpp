@@ -20,7 +20,9 @@ struct HttpClient : public ::testing::Test
     HttpClient()
     {
         data.isMaster = true;
-        tcpip.setLimits (shortLimits (1s, 1s));
+        // Only the tests of a silent peer wait for a limit, and they set their own: these are
+        // generous for the replies that come, which arrive late on a loaded machine under wine.
+        tcpip.setLimits (shortLimits (5s, 5s));
     }
 
     void pointAt (std::uint16_t port, const std::string& address = "127.0.0.1")
