@@ -18,6 +18,9 @@ constexpr std::array sharedNetworkSuites { std::string_view ("Discovery."),
                                            std::string_view ("MasterDeviceCheckerRun."),
                                            std::string_view ("UnitHandOver.") };
 
+// What a run answers when it skipped every test it selected (ctest's SKIP_RETURN_CODE).
+constexpr int skippedExitCode = 77;
+
 // CTest runs one test per process with a filter; a run without one keeps the shared namespace.
 bool needsOnlyItsOwnNetwork (int argc, char** argv)
 {
@@ -59,5 +62,13 @@ int main (int argc, char** argv)
     lumora::test::installTemporaryHomePerTest();
 
     const juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+    const auto result = RUN_ALL_TESTS();
+
+    // A run whose every test was skipped answers ctest's code for a skipped test, so that a whole
+    // suite in one run (the cross-build's tests) is reported as skipped rather than passed.
+    const auto& run = *::testing::UnitTest::GetInstance();
+    if (result == 0 && run.successful_test_count() == 0 && run.skipped_test_count() > 0)
+        return skippedExitCode;
+
+    return result;
 }
