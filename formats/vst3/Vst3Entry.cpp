@@ -77,14 +77,17 @@ public:
             return kInvalidArgument;
 
         FUnknownPtr<IBStream> holder (state);
-        auto data = readWholeStream (*state);
+        const auto data = readWholeStream (*state);
+        if (! data.has_value() || data->isEmpty())
+            return kResultFalse;
 
-        if (! data.has_value() || data->isEmpty() || ! isRestorableState (data->getData(), data->getSize()))
+        auto readable = readableState (data->getData(), data->getSize());
+        if (! readable.has_value())
             return kResultFalse;
 
         // The reader gets exactly the bytes that were checked, whatever size the host's stream
         // claims or however it splits its reads.
-        const VSTComSmartPtr<IBStream> checked { new MemoryStream (data->getData(), static_cast<TSize> (data->getSize())), false };
+        const VSTComSmartPtr<IBStream> checked { new MemoryStream (readable->data(), static_cast<TSize> (readable->size())), false };
         return JuceVST3Component::setState (checked.get());
     }
 };

@@ -417,12 +417,25 @@ void checkStateRestore (Vst::IComponent& component, const SavedState& original, 
                    "the restored knob values reach the processor");
 
     const auto& expected = second->processorState;
+
+    // A container's chunk size may disagree with the data: the processor gets the smaller of the
+    // chunk size and the bytes that remain.
+    auto cutInsideTrailer = containerFor (second->chunk, false);
+    cutInsideTrailer.resize (cutInsideTrailer.size() - 1);
+    auto chunkSizeBeyondData = containerFor (second->chunk, false);
+    chunkSizeBeyondData[172] = 0x7f;
+    auto chunkSizeBeyond2GB = containerFor (second->chunk, false);
+    chunkSizeBeyond2GB[172] = 0xff;
+
     const std::pair<const char*, Bytes> forms[] {
         { "raw processor state", expected },
         { "raw state with the wrapper's trailer", second->chunk },
         { "CcnK bank", bankFor (second->chunk) },
         { "VstW container, bypass off", containerFor (second->chunk, false) },
         { "VstW container, bypass on", containerFor (second->chunk, true) },
+        { "VstW container cut inside the trailer", cutInsideTrailer },
+        { "VstW container whose chunk size is beyond the data", chunkSizeBeyondData },
+        { "VstW container whose chunk size is beyond 2 GB", chunkSizeBeyond2GB },
     };
 
     for (const auto& [name, data] : forms)
@@ -435,20 +448,33 @@ void checkStateRestore (Vst::IComponent& component, const SavedState& original, 
                        std::string ("restore from ") + name + " gives the processor exactly its bytes");
     }
 
-    // Data that the framework's reader would walk out of bounds is refused; the state stays.
-    auto truncated = containerFor (second->chunk, false);
-    truncated.resize (truncated.size() - 1);
-    auto hugeChunk = containerFor (second->chunk, false);
-    hugeChunk[172] = 0x7f;
+    // A chunk size that ends inside the processor's state hands it only the bytes before that
+    // point: whatever it makes of a document cut short, the knobs beyond the cut keep their values.
+    {
+        auto cutShort = containerFor (second->chunk, false);
+        const auto text = std::string (expected.begin(), expected.end());
+        const auto cut = static_cast<std::uint32_t> (text.find ("<Knob7>"));
+        for (int i = 0; i < 4; ++i)
+            cutShort[static_cast<size_t> (172 + i)] = static_cast<unsigned char> (cut >> (24 - 8 * i));
+
+        setState (component, first->whole);
+        const auto result = setState (component, cutShort);
+        const auto after = getState (component);
+        const auto afterText = after.has_value() ? std::string (after->processorState.begin(), after->processorState.end()) : std::string();
+        report.expect (result == kResultTrue && afterText.find ("<Knob7>0.25</Knob7><Knob8>0.25</Knob8>") != std::string::npos,
+                       "restore from a VstW container whose chunk size ends inside the state gives the processor no byte beyond it");
+    }
+
+    // Data shorter than the headers and the chunk-size field, or with a header size that points
+    // outside it, is refused; the state stays.
     auto negativeHeader = containerFor (second->chunk, false);
     negativeHeader[4] = 0xff;
 
     const std::pair<const char*, Bytes> refused[] {
         { "\"CcnK\" alone", Bytes { 'C', 'c', 'n', 'K' } },
         { "\"VstW\" alone", Bytes { 'V', 's', 't', 'W' } },
-        { "container cut inside its head", Bytes (truncated.begin(), truncated.begin() + 100) },
-        { "container cut inside its chunk", truncated },
-        { "chunk size beyond the data", hugeChunk },
+        { "container cut inside its head", Bytes (cutInsideTrailer.begin(), cutInsideTrailer.begin() + 100) },
+        { "container cut inside its chunk-size field", Bytes (cutInsideTrailer.begin(), cutInsideTrailer.begin() + 174) },
         { "negative header size", negativeHeader },
     };
 
