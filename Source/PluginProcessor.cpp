@@ -44,6 +44,15 @@ constexpr PlaceholderParameter placeholders[] {
 };
 
 constexpr int hostParameterCount = 9;
+
+/** A knob value as the knob takes it: 0..1, and 0 for what is no number. */
+float clampToUnit (float value) noexcept
+{
+    if (! std::isfinite (value))
+        return 0.0f;
+    return juce::jlimit (0.0f, 1.0f, value);
+}
+
 constexpr int lastNamedParameter = 13;
 constexpr int lastTextParameter = 12;
 
@@ -373,6 +382,12 @@ float LumoraRCProcessor::getParameter (int index)
     // Hosts also ask from their own threads, while the message thread moves the knobs.
     if (auto* knob = getKnob (index))
     {
+        // A value the host just set answers until a tick has moved the knob to it: hosts read a
+        // parameter back right after setting it, to show and record it.
+        const auto slot = static_cast<size_t> (index);
+        if (globalData->parameterChanged[slot].isRaised())
+            return clampToUnit (globalData->parameterValues[slot]);
+
         if (! juce::MessageManager::existsAndIsCurrentThread())
             return knob->getValueForHost();
 
@@ -634,16 +649,6 @@ void LumoraRCProcessor::reportConnectionLost()
 }
 
 // Knob synchronisation -----------------------------------------------------------------------
-
-namespace
-{
-float clampToUnit (float value) noexcept
-{
-    if (! std::isfinite (value))
-        return 0.0f;
-    return juce::jlimit (0.0f, 1.0f, value);
-}
-}
 
 void LumoraRCProcessor::copyKnobValues()
 {

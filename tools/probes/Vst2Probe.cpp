@@ -14,9 +14,11 @@
 #include <dlfcn.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -103,6 +105,26 @@ void checkStrings (AEffect& effect, ProbeReport& report)
             untouched = untouched && buffer[i] == 0xAA;
         report.expect (untouched, name + " writes at most 65 bytes");
     }
+}
+
+void checkParameterReadBack (AEffect& effect, ProbeReport& report)
+{
+    // Hosts read a parameter back right after setting it. No unit is on the network, so the value
+    // stays pending over the ticks that follow and is still the one the host set.
+    constexpr int knob = 4;
+    report.expectEqual (effect.getParameter (&effect, knob), 0.0f, "parameter 4 starts at 0");
+
+    for (const float value : { 0.25f, 0.8f })
+    {
+        effect.setParameter (&effect, knob, value);
+        report.expectEqual (effect.getParameter (&effect, knob), value, "parameter 4 read at once after setting " + std::to_string (value));
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (120)); // three ticks of the processor
+        report.expectEqual (effect.getParameter (&effect, knob), value, "parameter 4 read after the ticks that follow");
+    }
+
+    effect.setParameter (&effect, 2, -0.5f);
+    report.expectEqual (effect.getParameter (&effect, 2), 0.0f, "a negative value for parameter 2 is ignored");
 }
 
 void checkAnswers (AEffect& effect, ProbeReport& report)
@@ -269,14 +291,15 @@ int main (int argc, char* argv[])
     if (! report.expect (effect != nullptr, "VSTPluginMain answers the plug-in record"))
         return report.finish();
 
-    dispatch (*effect, open);
+    dispatch (*effect, Opcode::open);
     checkRecord (*effect, report);
     checkStrings (*effect, report);
     checkAnswers (*effect, report);
     checkClassIdentifierRequest (*effect, report);
+    checkParameterReadBack (*effect, report);
     checkChunk (*effect, report);
     checkChannelCountsAfterALayoutChange (*effect, report);
-    dispatch (*effect, close);
+    dispatch (*effect, Opcode::close);
 
     // The library stays loaded: the framework's message thread may still be winding down.
     return report.finish();
