@@ -32,6 +32,7 @@ enum Opcode : int
 {
     open = 0,
     close = 1,
+    getProgramName = 5,
     getChunk = 23,
     setChunk = 24,
     identify = 22,
@@ -105,6 +106,15 @@ void checkStrings (AEffect& effect, ProbeReport& report)
             untouched = untouched && buffer[i] == 0xAA;
         report.expect (untouched, name + " writes at most 65 bytes");
     }
+}
+
+void checkProgramName (AEffect& effect, ProbeReport& report)
+{
+    // The VST3 program list names its program; the VST2 one keeps the processor's empty name.
+    std::array<char, 64> name;
+    name.fill ('x');
+    dispatch (effect, getProgramName, 0, 0, name.data());
+    report.expectEqual (std::string (name.data(), strnlen (name.data(), name.size())), std::string(), "program name is empty");
 }
 
 void checkParameterReadBack (AEffect& effect, ProbeReport& report)
@@ -296,6 +306,7 @@ int main (int argc, char* argv[])
     checkStrings (*effect, report);
     checkAnswers (*effect, report);
     checkClassIdentifierRequest (*effect, report);
+    checkProgramName (*effect, report);
     checkParameterReadBack (*effect, report);
     checkChunk (*effect, report);
     checkChannelCountsAfterALayoutChange (*effect, report);

@@ -14,6 +14,8 @@
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 #include <dlfcn.h>
 
@@ -27,6 +29,8 @@
 
 DEF_CLASS_IID (Steinberg::Vst::IComponent)
 DEF_CLASS_IID (Steinberg::Vst::IEditController)
+DEF_CLASS_IID (Steinberg::Vst::IConnectionPoint)
+DEF_CLASS_IID (Steinberg::Vst::IUnitInfo)
 DEF_CLASS_IID (lumora::vst3::IPluginCompatibility)
 
 namespace
@@ -498,13 +502,25 @@ void checkStateRestore (Vst::IComponent& component, const SavedState& original, 
     }
 }
 
+/** The program list as a host reads it: one list holding one program named after the product. */
+void checkProgramList (FUnknown& object, const std::string& owner, ProbeReport& report)
+{
+    FUnknownPtr<Vst::IUnitInfo> units (&object);
+    if (! report.expect (units != nullptr, owner + " offers IUnitInfo"))
+        return;
+
+    Vst::ProgramListInfo list {};
+    const auto listed = units->getProgramListCount() == 1 && units->getProgramListInfo (0, list) == kResultTrue;
+    if (! report.expect (listed && list.programCount == 1, owner + ": one program list with one program"))
+        return;
+
+    Vst::String128 name {};
+    report.expect (units->getProgramName (list.id, 0, name) == kResultTrue, owner + ": program 0 has a name");
+    report.expectEqual (fromUtf16 (name), std::string ("LumoraRC"), owner + ": program 0 is named after the product");
+}
+
 void checkComponent (IPluginFactory& factory, ProbeReport& report)
 {
-    auto* controller = createInstance<Vst::IEditController> (factory, controllerId);
-    report.expect (controller != nullptr, "controller class creates an edit controller");
-    if (controller != nullptr)
-        controller->release();
-
     auto* component = createInstance<Vst::IComponent> (factory, componentId);
     if (! report.expect (component != nullptr, "audio module class creates a component"))
         return;
@@ -515,6 +531,31 @@ void checkComponent (IPluginFactory& factory, ProbeReport& report)
     report.expect (component->getControllerClassId (controllerClass) == kResultTrue
                        && identifierText (reinterpret_cast<const unsigned char*> (controllerClass)) == controllerId,
                    "component names the controller class");
+
+    // As hosts do: the controller is made from its class and connected to the component.
+    if (auto* controller = createInstance<Vst::IEditController> (factory, controllerId))
+    {
+        report.expect (controller->initialize (nullptr) == kResultTrue, "controller initialised");
+
+        FUnknownPtr<Vst::IConnectionPoint> componentPoint (component), controllerPoint (controller);
+        if (report.expect (componentPoint != nullptr && controllerPoint != nullptr, "component and controller offer connection points"))
+        {
+            componentPoint->connect (controllerPoint);
+            controllerPoint->connect (componentPoint);
+            checkProgramList (*controller, "controller", report);
+            controllerPoint->disconnect (componentPoint);
+            componentPoint->disconnect (controllerPoint);
+        }
+
+        controller->terminate();
+        controller->release();
+    }
+    else
+    {
+        report.expect (false, "controller class creates an edit controller");
+    }
+
+    checkProgramList (*component, "component", report);
 
     if (const auto saved = getState (*component))
     {
