@@ -1,13 +1,15 @@
 // lumora_host_harness: a headless host that loads the built LumoraRC plug-ins and checks what a host
 // sees of them.
 //
-//   lumora_host_harness [--vst3 <bundle>] [--vst2 <library>] [--with-unit]
+//   lumora_host_harness [--vst3 <bundle>] [--vst2 <library>] [--with-unit] [--idle <seconds>]
 //
 // With --with-unit it also plays a unit in the runner's first unit namespace and checks that the
-// host sees the unit's front panel both ways.
+// host sees the unit's front panel both ways. With --idle it checks nothing: it loads each plug-in
+// with no window and no unit and prints the CPU time of the process by thread.
 //
 // Exit status 0 when every check passed.
 
+#include "IdleMeasure.h"
 #include "NetworkIsolation.h"
 #include "PluginChecks.h"
 #include "UnitChecks.h"
@@ -117,6 +119,7 @@ int main (int argc, char* argv[])
 
     juce::StringArray vst3Paths, vst2Paths;
     bool withUnit = false;
+    double idleSeconds = 0.0;
     for (int i = 1; i < argc; i += 2)
     {
         const juce::String option (argv[i]);
@@ -136,6 +139,8 @@ int main (int argc, char* argv[])
             vst3Paths.add (value);
         else if (option == "--vst2")
             vst2Paths.add (value);
+        else if (option == "--idle")
+            idleSeconds = value.getDoubleValue();
         else
         {
             std::cerr << "unknown option " << option << std::endl;
@@ -145,17 +150,27 @@ int main (int argc, char* argv[])
 
     if (vst3Paths.isEmpty() && vst2Paths.isEmpty())
     {
-        std::cerr << "usage: lumora_host_harness [--vst3 <bundle>] [--vst2 <library>] [--with-unit]" << std::endl;
+        std::cerr << "usage: lumora_host_harness [--vst3 <bundle>] [--vst2 <library>] [--with-unit] [--idle <seconds>]" << std::endl;
         return 2;
     }
 
     int failures = 0;
 
     juce::VST3PluginFormat vst3;
+    juce::VSTPluginFormat vst2;
+
+    if (idleSeconds > 0.0)
+    {
+        for (const auto& path : vst3Paths)
+            failures += lumora::harness::measureIdle (vst3, juce::File (path).getFullPathName(), idleSeconds);
+        for (const auto& path : vst2Paths)
+            failures += lumora::harness::measureIdle (vst2, juce::File (path).getFullPathName(), idleSeconds);
+        return failures == 0 ? 0 : 1;
+    }
+
     for (const auto& path : vst3Paths)
         failures += runChecks (vst3, juce::File (path).getFullPathName(), withUnit);
 
-    juce::VSTPluginFormat vst2;
     for (const auto& path : vst2Paths)
         failures += runChecks (vst2, juce::File (path).getFullPathName(), withUnit);
 
