@@ -273,10 +273,10 @@ public:
         }
 
         if (juce::doUIDsMatch (cid, juce::JuceVST3Component::iid))
-            return createGuardedComponent (iidToQuery, obj);
+            return createOwn<Vst::IAudioProcessor, GuardedVST3Component> (iidToQuery, obj);
 
         if (juce::doUIDsMatch (cid, juce::JuceVST3EditController::iid))
-            return createController (iidToQuery, obj);
+            return createOwn<Vst::IEditController, NamedProgramVST3EditController> (iidToQuery, obj);
 
         return framework != nullptr ? framework->createInstance (cid, sourceIid, obj) : kNoInterface;
     }
@@ -308,25 +308,17 @@ private:
         return framework != nullptr && index >= 0 && index < frameworkClasses;
     }
 
-    tresult createGuardedComponent (const TUID iidToQuery, void** obj)
-    {
-        // What the framework's factory sets up around every instance it creates.
-        const juce::ScopedJuceInitialiser_GUI libraryInitialiser;
-        juce::SharedResourcePointer<juce::MessageThread> messageThread;
-
-        auto* component = static_cast<Vst::IAudioProcessor*> (new GuardedVST3Component (host));
-        const FReleaser releaser (component);
-        return component->queryInterface (iidToQuery, obj) == kResultOk ? kResultOk : kNoInterface;
-    }
-
-    tresult createController (const TUID iidToQuery, void** obj)
+    /** Makes one of our own framework classes, with what the framework's factory sets up around
+        every instance it creates. */
+    template <typename Interface, typename Class>
+    tresult createOwn (const TUID iidToQuery, void** obj)
     {
         const juce::ScopedJuceInitialiser_GUI libraryInitialiser;
         juce::SharedResourcePointer<juce::MessageThread> messageThread;
 
-        auto* controller = static_cast<Vst::IEditController*> (new NamedProgramVST3EditController (host));
-        const FReleaser releaser (controller);
-        return controller->queryInterface (iidToQuery, obj) == kResultOk ? kResultOk : kNoInterface;
+        auto* instance = static_cast<Interface*> (new Class (host));
+        const FReleaser releaser (instance);
+        return instance->queryInterface (iidToQuery, obj) == kResultOk ? kResultOk : kNoInterface;
     }
 
     std::atomic<int> refCount { 1 };
