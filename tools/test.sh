@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds everything and runs every test inside private network
-# namespaces: the release build with the plug-ins and the host harness, then the sanitizer build,
+# namespaces: the release build with the plug-ins and the host harness, then the sanitizer build;
+# then the plug-in validators on the release deliverables (built once and kept outside the clone);
 # then the Windows cross-build under wine with its end-to-end run; last a short run of the
 # parsers' fuzzers.
 set -euo pipefail
@@ -23,6 +24,8 @@ echo "== release tests"
 run_ctest release || status=1
 echo "== sanitizer tests (address, undefined)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest asan || status=1
+echo "== plug-in validators"
+bash tools/validators/run.sh release || status=1
 echo "== Windows tests under wine"
 tools/netns/run-in-netns.sh --units 1 -- \
     ctest --test-dir build/windows --output-on-failure --no-tests=error -j "${LUMORA_TEST_JOBS:-2}" || status=1
