@@ -4,39 +4,39 @@
 
 #include <chrono>
 #include <functional>
+#include <thread>
 
 namespace juce
 {
-// The framework's own step of its message loop; tests run the loop in small steps on the
-// message thread (the test's main thread) while they wait for a condition.
+// The framework's own step of its message loop (defined on Linux and Windows alike).
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
 namespace lumora::test
 {
-/** Dispatches messages (async calls, timers, async notifications) until the condition holds or
-    the deadline passes; answers the condition. */
+/** Runs the message loop of the test's message thread until condition holds or the time is up.
+    True when the condition held. Timers and callAsync messages run inside. */
 inline bool pumpMessagesUntil (const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds (10))
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
 
     while (! condition())
     {
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (std::chrono::steady_clock::now() > deadline)
             return false;
 
         if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
-
     return true;
 }
 
-/** Dispatches whatever is queued now, and what that queues in turn for a short while. */
-inline void pumpPendingMessages (std::chrono::milliseconds during = std::chrono::milliseconds (50))
+/** Runs the message loop for a while, whatever happens. */
+inline void pumpMessagesFor (std::chrono::milliseconds duration)
 {
-    pumpMessagesUntil ([]
-                       { return false; },
-                       during);
+    const auto deadline = std::chrono::steady_clock::now() + duration;
+    pumpMessagesUntil ([deadline]
+                       { return std::chrono::steady_clock::now() > deadline; },
+                       duration + std::chrono::seconds (1));
 }
 }

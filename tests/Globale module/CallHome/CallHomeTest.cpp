@@ -81,7 +81,7 @@ struct UpdateCheck : public ::testing::Test
                        { check.calling (stop); });
         ASSERT_TRUE (pumpMessagesUntil ([this]
                                         { return workers.running() == 0; }));
-        pumpPendingMessages();
+        pumpMessagesFor (std::chrono::milliseconds (50));
     }
 
     void runManualCheck()
@@ -89,7 +89,7 @@ struct UpdateCheck : public ::testing::Test
         EXPECT_EQ (CallHome (&data, &design).ManualCheck (workers), 1);
         ASSERT_TRUE (pumpMessagesUntil ([this]
                                         { return workers.running() == 0; }));
-        pumpPendingMessages();
+        pumpMessagesFor (std::chrono::milliseconds (50));
     }
 
     ProductDesign design;
@@ -352,7 +352,7 @@ TEST_F (UpdateCheck, AutomaticCheckOfAGoneInstanceAsksNothing)
 
     // The check holds copies only; its question finds its instance gone.
     check.calling ({});
-    pumpPendingMessages();
+    pumpMessagesFor (std::chrono::milliseconds (50));
 
     EXPECT_EQ (server.requests().size(), 1u);
     EXPECT_TRUE (screen.boxes.empty());
@@ -452,6 +452,6 @@ TEST_F (UpdateCheck, StoppingTheWorkersEndsAStalledRequest)
     workers.stop();
     EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::milliseconds (CallHome::requestTimeoutMs / 3));
 
-    pumpPendingMessages();
+    pumpMessagesFor (std::chrono::milliseconds (50));
     EXPECT_TRUE (screen.boxes.empty());
 }

@@ -260,6 +260,6 @@ TEST_F (RightClickMenu, AnswerOfAMenuThatWasDeletedReachesNothing)
 
     shortLived.reset();
     lateAnswer->modalStateFinished (MousePopUpMenue::preferencesId);
-    pumpPendingMessages();
+    pumpMessagesFor (std::chrono::milliseconds (50));
     EXPECT_EQ (screen.windows.size(), 1u);
 }
