@@ -229,7 +229,7 @@ void InstanceWindows::showAlertWindow (InstanceId owner, const juce::MessageBoxO
     // instance answers nothing.
     const juce::Component::SafePointer<juce::Component> safeBox (shown);
     shown->enterModalState (true, juce::ModalCallbackFunction::create ([safeBox, onAnswer = std::move (onAnswer)] (int result)
-                                                                     {
+                                                                       {
                                                                          auto* answered = safeBox.getComponent();
                                                                          if (answered == nullptr)
                                                                              return;

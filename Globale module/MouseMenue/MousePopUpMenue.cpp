@@ -41,8 +41,15 @@ void MousePopUpMenue::mouseDown (const juce::MouseEvent& event)
     // The menu closes by itself when the window goes, and its answer never reaches a menu that
     // has been deleted meanwhile.
     auto options = juce::PopupMenu::Options();
-    if (event.eventComponent != nullptr)
-        options = options.withDeletionCheck (*event.eventComponent->getTopLevelComponent());
+    if (auto* window = event.eventComponent != nullptr ? event.eventComponent->getTopLevelComponent() : nullptr)
+    {
+        options = options.withDeletionCheck (*window);
+
+        // The framework keeps a menu open only while one of its own windows has the keyboard
+        // focus; a plug-in window inside a host's window seldom has it, so the click hands it over.
+        if (auto* peer = window->getPeer(); peer != nullptr && ! peer->isFocused())
+            peer->grabFocus();
+    }
 
     BuildMenu().showMenuAsync (options, createResultCallback (*this));
 }

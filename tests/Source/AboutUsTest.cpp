@@ -1,6 +1,6 @@
+#include "Source/AboutUs.h"
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
-#include "Source/AboutUs.h"
 #include "support/MessagePump.h"
 #include "support/ScreenRecorder.h"
 

@@ -188,15 +188,13 @@ bool WindowSession::runUntil (const std::function<bool()>& condition, std::chron
 void WindowSession::runFor (std::chrono::milliseconds duration)
 {
     const auto deadline = std::chrono::steady_clock::now() + duration;
-    runUntil ([deadline] { return std::chrono::steady_clock::now() >= deadline; }, duration + 1s);
+    runUntil ([deadline]
+              { return std::chrono::steady_clock::now() >= deadline; },
+              duration + 1s);
 }
 
-juce::Image WindowSession::capture()
+juce::Image captureScreen (juce::Rectangle<int> area)
 {
-    if (holder == nullptr)
-        return {};
-
-    const auto area = holder->getScreenBounds();
     const auto pixels = xdisplay::grab (area.getX(), area.getY(), area.getWidth(), area.getHeight());
     if (pixels.size() != static_cast<size_t> (area.getWidth()) * static_cast<size_t> (area.getHeight()))
         return {};
@@ -209,6 +207,16 @@ juce::Image WindowSession::capture()
     return image;
 }
 
+juce::Image WindowSession::capture()
+{
+    return holder != nullptr ? captureScreen (holder->getScreenBounds()) : juce::Image();
+}
+
+juce::Point<int> WindowSession::getScreenPosition() const
+{
+    return holder != nullptr ? holder->getScreenPosition() : juce::Point<int>();
+}
+
 juce::Colour WindowSession::pixelAt (int x, int y)
 {
     const auto image = capture();
@@ -219,7 +227,16 @@ juce::Colour WindowSession::pixelAt (int x, int y)
 
 juce::Image WindowSession::saveShot (const juce::String& name)
 {
-    const auto image = capture();
+    return save (name, capture());
+}
+
+juce::Image WindowSession::saveScreenShot (const juce::String& name, juce::Rectangle<int> screenArea)
+{
+    return save (name, captureScreen (screenArea));
+}
+
+juce::Image WindowSession::save (const juce::String& name, const juce::Image& image)
+{
     if (! image.isValid() || options.shotFolder == juce::File())
         return image;
 
@@ -268,7 +285,9 @@ bool WindowSession::runXdotool (const juce::StringArray& arguments)
     }
 
     // Keep the host's loop going while the input arrives: the plug-in answers it on that loop.
-    runUntil ([&process] { return ! process.isRunning(); }, 5s);
+    runUntil ([&process]
+              { return ! process.isRunning(); },
+              5s);
     return process.getExitCode() == 0;
 }
 

@@ -1,5 +1,5 @@
-#include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/InstanceWindows.h"
+#include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
 #include "support/ScreenRecorder.h"
 
