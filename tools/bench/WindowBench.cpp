@@ -56,7 +56,8 @@ auto onMessageThread (Function f)
 {
     std::packaged_task<decltype (f())()> task (std::move (f));
     auto result = task.get_future();
-    juce::MessageManager::callAsync ([&task] { task(); });
+    juce::MessageManager::callAsync ([&task]
+                                     { task(); });
     return result.get();
 }
 
@@ -135,7 +136,9 @@ OpenTimes openWindow (Instance& instance, int index)
                          instance.window = std::make_unique<HostWindow> (instance.processor->createEditorIfNeeded(), index);
                          return 0; });
 
-    if (waitFor ([&] { return instance.window->firstPaint.load() != Clock::time_point(); }, 10s))
+    if (waitFor ([&]
+                 { return instance.window->firstPaint.load() != Clock::time_point(); },
+                 10s))
         times.firstFrameMs = std::chrono::duration<double, std::milli> (instance.window->firstPaint.load() - start).count();
 
     const auto onMainPage = [&]
@@ -195,7 +198,9 @@ int runBench()
                      {
                          first.processor = std::make_unique<LumoraRCProcessor>();
                          return 0; });
-    if (! waitFor ([&] { return first.processor->isDeviceReady(); }, 30s))
+    if (! waitFor ([&]
+                   { return first.processor->isDeviceReady(); },
+                   30s))
     {
         std::cerr << "lumora-window-bench: the instance did not find the unit" << std::endl;
         return 1;
@@ -271,11 +276,16 @@ int runBench()
             const auto image = decode();
             std::printf ("%-52s %8.1f ms (%d x %d)\n", what, millisecondsSince (started), image.getWidth(), image.getHeight());
         };
-        time ("decode: loading strip", [&] { return pictures.loadingStrip(); });
-        time ("decode: front panel", [&] { return pictures.frontPanel(); });
-        time ("decode: grey front panel", [&] { return pictures.frontPanelGrey(); });
-        time ("decode: knob strip", [&] { return pictures.knobStrip(); });
-        time ("decode: not-found picture", [&] { return pictures.notFound(); });
+        time ("decode: loading strip", [&]
+              { return pictures.loadingStrip(); });
+        time ("decode: front panel", [&]
+              { return pictures.frontPanel(); });
+        time ("decode: grey front panel", [&]
+              { return pictures.frontPanelGrey(); });
+        time ("decode: knob strip", [&]
+              { return pictures.knobStrip(); });
+        time ("decode: not-found picture", [&]
+              { return pictures.notFound(); });
     }
 
     unit.stop();
