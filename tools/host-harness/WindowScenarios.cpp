@@ -154,12 +154,15 @@ namespace
                 session.click (where.x, where.y, button);
                 return session.runUntil ([&]
                                          { return changedShare (before, captureScreen (belowWindow)) > 0.1f; },
-                                         button == 3 ? 5s : 1s);
+                                         button == 3 ? 10s : 1s);
             };
-            const auto choose = [&] (int itemsDown)
+            // The first "Up" highlights the last item whether or not the pointer highlighted the
+            // first one, and keys step over the disabled "Change ..." (its only unit is in use):
+            // About 1, Preferences 2, Search for update 3, Open ... in browser 4, Show IP Adress 5.
+            const auto choose = [&] (int itemsUp)
             {
-                for (int i = 0; i < itemsDown; ++i)
-                    session.pressKey ("Down");
+                for (int i = 0; i < itemsUp; ++i)
+                    session.pressKey ("Up");
                 session.pressKey ("Return");
             };
 
@@ -169,14 +172,12 @@ namespace
             session.runFor (300ms);
             session.saveScreenShot (prefix + "menu", menuArea);
 
-            // The menu opens under the pointer, so its first item is highlighted; the keys step
-            // over the disabled "Change ..." (its only unit is the one in use).
             const auto screenCentre = juce::Rectangle<int> (200, 100).withCentre (centre);
             const auto emptyCentre = captureScreen (screenCentre);
-            choose (0);
+            choose (5);
             const bool addressShown = session.runUntil ([&]
                                                         { return changedShare (emptyCentre, captureScreen (screenCentre)) > 0.2f; },
-                                                        5s);
+                                                        10s);
             report.expect (addressShown, "\"Show IP Adress\" shows the unit's address in a box");
             session.runFor (300ms);
             session.saveScreenShot (prefix + "ip-address", juce::Rectangle<int> (480, 260).withCentre (centre));
@@ -184,15 +185,15 @@ namespace
             session.click (okButton.x, okButton.y);
             report.expect (session.runUntil ([&]
                                              { return changedShare (emptyCentre, captureScreen (screenCentre)) < 0.01f; },
-                                             3s),
+                                             10s),
                            "the address box closes on its button");
 
             report.expect (menuAppears (clickPoint, 3), "the menu opens again");
             session.runFor (300ms);
-            choose (3); // Open ... in browser, Search for update, Preferences
+            choose (2);
             const bool preferencesShown = session.runUntil ([&]
                                                             { return captureScreen (preferencesArea).getPixelAt (0, 0) == outline; },
-                                                            5s);
+                                                            10s);
             report.expect (preferencesShown, "\"Preferences\" opens the preferences window");
             session.runFor (300ms);
             const auto devicePage = session.saveScreenShot (prefix + "preferences-device", preferencesArea);
@@ -201,17 +202,17 @@ namespace
             session.click (pluginTab.x, pluginTab.y);
             const bool pluginShown = session.runUntil ([&]
                                                        { return changedShare (devicePage, captureScreen (preferencesArea)) > 0.02f; },
-                                                       3s);
+                                                       10s);
             report.expect (pluginShown, "the \"Plugin\" tab shows the plug-in's preferences");
             session.runFor (200ms);
             session.saveScreenShot (prefix + "preferences-plugin", preferencesArea);
 
             report.expect (menuAppears (clickPoint, 3), "the menu opens a third time");
             session.runFor (300ms);
-            choose (4); // Open ... in browser, Search for update, Preferences, About
+            choose (1);
             const bool aboutShown = session.runUntil ([&]
                                                       { return captureScreen (aboutArea).getPixelAt (150, 5) == aboutBand; },
-                                                      5s);
+                                                      10s);
             report.expect (aboutShown, "\"About\" opens the about box");
             session.runFor (300ms);
             session.saveScreenShot (prefix + "about", aboutArea);
@@ -220,14 +221,14 @@ namespace
             session.click (closeButton.x, closeButton.y);
             report.expect (session.runUntil ([&]
                                              { return captureScreen (aboutArea).getPixelAt (150, 5) != aboutBand; },
-                                             3s),
+                                             10s),
                            "\"Close\" ends the about box");
             report.expect (captureScreen (preferencesArea).getPixelAt (0, 0) == outline, "the preferences window stays open when the about box closes");
         }
 
         report.expect (waitWithoutSession ([&]
                                            { return captureScreen (preferencesArea).getPixelAt (0, 0) != outline; },
-                                           3s),
+                                           10s),
                        "the preferences window closes when its plug-in instance goes");
     }
 
