@@ -4,6 +4,7 @@
 #include "Globale module/GlobalData/ProductDesignBase.h"
 #include "Globale module/GlobalData/WebBrowser.h"
 #include "Globale module/GlobalData/Workers.h"
+#include "Globale module/Load&Safe/FolderLevels.h"
 #include "Globale module/Load&Safe/StringConversions.h"
 #include "Globale module/Load&Safe/WriteLog.h"
 #include "platform/Folders.h"
@@ -117,28 +118,18 @@ CallHome::FolderSearch CallHome::findUpdateFolder (bool forWriting) const
     const auto makerFolder = appData->getChildFile (juce::String (makerName));
     const auto deviceFolder = makerFolder.getChildFile (deviceFolderName);
 
-    const struct
-    {
-        juce::File folder;
-        LevelFailures failures;
-    } levels[] {
-        { makerFolder, forWriting ? makerLevelWrite : makerLevelRead },
-        { deviceFolder, forWriting ? deviceLevelWrite : deviceLevelRead },
+    const auto failed = ensureFolderLevels ({ makerFolder, deviceFolder });
+    if (! failed.has_value())
+        return { deviceFolder, 1 };
+
+    const LevelFailures levels[] {
+        forWriting ? makerLevelWrite : makerLevelRead,
+        forWriting ? deviceLevelWrite : deviceLevelRead,
     };
-
-    for (const auto& level : levels)
-    {
-        const auto outcome = platform::ensureFolder (level.folder);
-        if (outcome == platform::FolderResult::exists || outcome == platform::FolderResult::created)
-            continue;
-
-        const bool noRights = outcome == platform::FolderResult::noRights;
-        const auto& failure = noRights ? level.failures.noRights : level.failures.cannotCreate;
-        WriteLog (failure.code, noRights ? level.failures.noRightsMessage : level.failures.cannotCreateMessage, __FILE__, __LINE__, productName);
-        return { std::nullopt, failure.result };
-    }
-
-    return { deviceFolder, 1 };
+    const auto& level = levels[failed->level];
+    const auto& failure = failed->noRights ? level.noRights : level.cannotCreate;
+    WriteLog (failure.code, failed->noRights ? level.noRightsMessage : level.cannotCreateMessage, __FILE__, __LINE__, productName);
+    return { std::nullopt, failure.result };
 }
 
 juce::File CallHome::updateSettingsFile (const juce::File& folder) const
