@@ -14,6 +14,9 @@ declare -A seeds=(
     [InfoPortFuzz]="unit state"
     [FirmwareNumberFuzz]="unit"
     [StateMessageFuzz]="state"
+    [GuiSettingsFuzz]="settings"
+    [HostStateFuzz]="host-state presets"
+    [PresetFileFuzz]="presets"
 )
 
 work="$(mktemp -d)"
@@ -27,7 +30,8 @@ if [[ $(id -u) -eq 0 ]] && command -v unshare > /dev/null; then
 fi
 
 status=0
-for fuzzer in DiscoveryAnswerFuzz DinfoRepliesFuzz InfoPortFuzz FirmwareNumberFuzz StateMessageFuzz; do
+for fuzzer in DiscoveryAnswerFuzz DinfoRepliesFuzz InfoPortFuzz FirmwareNumberFuzz StateMessageFuzz \
+    GuiSettingsFuzz HostStateFuzz PresetFileFuzz; do
     corpus="$work/$fuzzer"
     mkdir -p "$corpus"
     seedDirs=()

@@ -1,4 +1,5 @@
 #include "Source/PluginProcessor.h"
+#include "support/FakeUnit.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +164,21 @@ TEST (LumoraRCProcessor, CanBeCreatedAndDestroyedAtOnceManyTimes)
 
     const auto log = readText (logFile (dataHome(), "Pellido"));
     EXPECT_NE (log.find ("0:::Please quit right now!:::"), std::string::npos);
+}
+
+TEST (LumoraRCProcessor, LogsUnusableSerialAndPortRepliesAsTheDeviceSearchDoes)
+{
+    LumoraRCProcessor processor;
+    FakeUnitControl unit;
+    unit.set (&FakeUnit::Shared::silent, true); // "/info" comes back empty
+    processor.setUnitLink (unit.makeLink());
+
+    EXPECT_EQ (processor.GetSerialFromDevice(), "Error"); // "/dinfo" is a short "OK" page
+    EXPECT_EQ (processor.GetDevicePort(), 0);
+
+    const auto log = readText (logFile (dataHome(), "LumoraRC"));
+    EXPECT_NE (log.find ("101:::Error in GetSerialFromDevice, length is 21 returned = HTTP/1.1 200 OK\\r\\n\\r\\nOK 1:::"), std::string::npos) << log;
+    EXPECT_NE (log.find ("101:::Error in CheckDeviceSequenz, length is 0 returned =  1:::"), std::string::npos) << log;
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
