@@ -135,15 +135,16 @@ int DeviceFinder::LoadAndCheck()
 
 int DeviceFinder::findDevice()
 {
-    broadcast->BroadcastToAllInterfaces (stop);
-    const auto count = std::min (broadcast->getCount(), Broadcast::maxAnswers);
+    // This search's own answers: a discovery started meanwhile (the device check) cannot change them.
+    const auto found = broadcast->discover (stop);
+    const auto count = std::min (found.count, Broadcast::maxAnswers);
 
     if (count <= 0)
         return -10;
 
     if (count == 1)
     {
-        const auto address = broadcast->getLastHitIp();
+        const auto address = found.lastHitIp;
         tcpip->SetIP (address);
         globalData->SetIP (address);
 
@@ -165,7 +166,7 @@ int DeviceFinder::findDevice()
 
     for (int i = 1; i <= count && ! stopping(); ++i)
     {
-        tcpip->SetIP (broadcast->getIp (i));
+        tcpip->SetIP (found.ips[static_cast<size_t> (i)]);
 
         if (CheckConnection() <= 0)
             continue;
@@ -178,7 +179,7 @@ int DeviceFinder::findDevice()
         }
 
         if (check == 2)
-            globalData->SetFoundSerial (i, broadcast->getName (i).toStdString());
+            globalData->SetFoundSerial (i, found.names[static_cast<size_t> (i)].toStdString());
     }
 
     return globalData->deviceSerial.get().empty() ? 10 : 12;
