@@ -77,6 +77,7 @@ void MasterDeviceChecker::CheckDeviceThread (std::stop_token stop)
     globalData->foundIpCount = count;
     copyAnswers (found, count);
     findFreeUnits (count);
+    globalData->deviceCheckFinished = true;
 
     WriteLog (0, "Check Device Thread ended", __FILE__, __LINE__, "Pellido");
 }

@@ -1,5 +1,6 @@
 #include "Source/PluginProcessor.h"
 #include "support/FakeUnit.h"
+#include "support/InstanceParts.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,35 @@ TEST (LumoraRCProcessor, CanBeCreatedAndDestroyedAtOnceManyTimes)
 
     const auto log = readText (logFile (dataHome(), "Pellido"));
     EXPECT_NE (log.find ("0:::Please quit right now!:::"), std::string::npos);
+}
+
+TEST (LumoraRCProcessor, BecomesMasterAndSearchesWhenTheMasterEndsBeforeAnsweringIt)
+{
+    auto& table = MessageTable::shared();
+
+    // A host's short-lived instance, then the real one, which announces itself to it.
+    auto shortLived = std::make_unique<LumoraRCProcessor>();
+    LumoraRCProcessor processor;
+    auto& data = *processor.getGlobalData();
+    const auto slot = processor.getPluginCommunication()->GetSlotNumber();
+    ASSERT_FALSE (data.isMaster);
+    ASSERT_TRUE (waitUntil ([&]
+                            { return table.read (MessageTable::masterMailbox) == 1 && table.readSender (MessageTable::masterMailbox) == slot; }));
+
+    // The first instance goes before any tick of its own could answer.
+    shortLived.reset();
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (3);
+    while (std::chrono::steady_clock::now() < deadline && ! (data.isMaster && ! data.deviceFinderRunning))
+    {
+        processor.getPluginCommunication()->tick();
+        processor.tick();
+        std::this_thread::sleep_for (std::chrono::milliseconds (40));
+    }
+
+    EXPECT_TRUE (data.isMaster);
+    EXPECT_FALSE (data.deviceFinderRunning); // its own search has run (and found nothing here)
+    EXPECT_EQ (table.read (MessageTable::masterMailbox), 0);
 }
 
 TEST (LumoraRCProcessor, LogsUnusableSerialAndPortRepliesAsTheDeviceSearchDoes)
