@@ -4,6 +4,7 @@
 #include "KnobMap.h"
 #include "KnobRequest.h"
 #include "PresetFile.h"
+#include "ZentavoEditor.h"
 
 #include "Globale module/Broadcast/Broadcast.h"
 #include "Globale module/DeviceFinder/DeviceFinder.h"
@@ -116,10 +117,12 @@ LumoraRCProcessor::LumoraRCProcessor()
 
 LumoraRCProcessor::~LumoraRCProcessor()
 {
-    stopTimer();
-
-    // The destructor runs on the message thread or holds it off, so no tick is running; the
+    // Some hosts release the processor on a thread of their own while the message thread runs the
+    // timers: all of the release, the members' timers and components included, holds it off. The
     // workers never need the message thread, so waiting for them here cannot deadlock.
+    const auto messageThreadLock = lockMessageThreadUnlessOnIt();
+
+    stopTimer();
     jassert (! inTick);
 
     // Every thread of the instance (search, discovery, device check, receive, sender, hand-over)
@@ -131,6 +134,19 @@ LumoraRCProcessor::~LumoraRCProcessor()
     masterDeviceChecker.reset();
 
     knobs.clear();
+
+    // Released while the message thread is held off, in reverse order of creation.
+    overwriteQuestion.reset();
+    deactivateButton.reset();
+    eqCompButton.reset();
+    hz60Button.reset();
+    hz120Button.reset();
+    bypassButton.reset();
+    unitLink.reset();
+    broadcast.reset();
+    pluginCommunication.reset();
+    tcpip.reset();
+    safeAndLoad.reset();
 }
 
 const juce::String LumoraRCProcessor::getName() const { return "LumoraRC"; }
@@ -148,10 +164,16 @@ bool LumoraRCProcessor::producesMidi() const { return false; }
 juce::AudioProcessorEditor* LumoraRCProcessor::createEditor()
 {
     createKnobComponents();
-    return nullptr;
+
+    std::vector<Knob*> knobPointers;
+    for (const auto& knob : knobs)
+        knobPointers.push_back (knob.get());
+
+    const ZentavoEditor::Switches switches { bypassButton.get(), hz60Button.get(), hz120Button.get(), eqCompButton.get(), deactivateButton.get() };
+    return new ZentavoEditor (*this, globalData.get(), productDesign.get(), broadcast.get(), std::move (knobPointers), tcpip.get(), safeAndLoad.get(), switches, workers);
 }
 
-bool LumoraRCProcessor::hasEditor() const { return false; }
+bool LumoraRCProcessor::hasEditor() const { return true; }
 
 int LumoraRCProcessor::getNumPrograms() { return 1; }
 int LumoraRCProcessor::getCurrentProgram() { return 0; }
