@@ -100,6 +100,19 @@ juce::String decodeOutsideText (std::string_view bytes)
     return juce::String::fromUTF8 (text.data(), static_cast<int> (usable));
 }
 
+std::unique_ptr<juce::XmlElement> parseOutsideXml (std::string_view bytes)
+{
+    // The document element starts at the first "<" that opens neither a declaration nor a comment.
+    auto element = bytes.find ('<');
+    while (element != std::string_view::npos && element + 1 < bytes.size() && (bytes[element + 1] == '?' || bytes[element + 1] == '!'))
+        element = bytes.find ('<', element + 1);
+
+    if (element != std::string_view::npos && bytes.find ("<?", element) != std::string_view::npos)
+        return nullptr;
+
+    return juce::parseXML (decodeOutsideText (bytes));
+}
+
 std::unique_ptr<juce::XmlElement> readHostStateBlock (const void* data, std::size_t size)
 {
     constexpr std::size_t headerSize = 8;
@@ -118,7 +131,7 @@ std::unique_ptr<juce::XmlElement> readHostStateBlock (const void* data, std::siz
         return nullptr;
 
     const auto textSize = std::min (size - headerSize, static_cast<std::size_t> (length));
-    return juce::parseXML (decodeOutsideText (std::string_view (bytes + headerSize, textSize)));
+    return parseOutsideXml (std::string_view (bytes + headerSize, textSize));
 }
 
 std::unique_ptr<juce::XmlElement> makeKnobsDocument (const std::vector<float>& knobs)

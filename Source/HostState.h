@@ -24,6 +24,11 @@ std::unique_ptr<juce::XmlElement> makeHostStateDocument (const HostStateValues& 
     end of one that is cut off, so no outside text reaches them undecoded. */
 juce::String decodeOutsideText (std::string_view bytes);
 
+/** The document in outside bytes (decoded as decodeOutsideText does), or nothing when they hold
+    none. Text with a processing instruction ("<?") inside the document is refused: the framework's
+    reader never ends on one that text follows, and the plug-in writes none there. */
+std::unique_ptr<juce::XmlElement> parseOutsideXml (std::string_view bytes);
+
 /** The document of a host-state block as the framework's copyXmlToBinary writes it: "VC2!", the
     text's length (32 bits, little-endian), the text and a zero byte. Any size and content is safe;
     nothing for a block that is not of this form or whose text does not parse. */

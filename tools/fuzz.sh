@@ -39,7 +39,7 @@ for fuzzer in DiscoveryAnswerFuzz DinfoRepliesFuzz InfoPortFuzz FirmwareNumberFu
         seedDirs+=("tests/fixtures/$seed")
     done
 
-    if "${isolate[@]}" "build/fuzz/tests/fuzz/$fuzzer" -max_total_time="$seconds" -max_len=4096 \
+    if "${isolate[@]}" "build/fuzz/tests/fuzz/$fuzzer" -max_total_time="$seconds" -timeout=10 -max_len=4096 \
         -artifact_prefix="$artifacts/$fuzzer-" "$corpus" "${seedDirs[@]}" > "$work/$fuzzer.log" 2>&1; then
         echo "fuzz $fuzzer: ok (${seconds}s)"
     else

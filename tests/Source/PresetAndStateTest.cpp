@@ -196,7 +196,7 @@ TEST_F (ProcessorFixture, LoadsPresetFilesWithSwitchesAndUnknownChildren)
     }
 }
 
-TEST_F (ProcessorFixture, DecodesTextCutInsideACharacterWithoutReadingPastIt)
+TEST_F (ProcessorFixture, ReadsOutsideTextSafelyWhereTheXmlReaderWouldNot)
 {
     const juce::File fixtures (LUMORA_FIXTURES_DIR);
     const struct
@@ -206,6 +206,7 @@ TEST_F (ProcessorFixture, DecodesTextCutInsideACharacterWithoutReadingPastIt)
     } cases[] {
         { "knob-value-with-a-cut-character", 0.25f }, // the rest of the text stays readable
         { "ends-in-a-cut-character", 0.4f }, // the text ends inside a character: no document
+        { "processing-instruction-inside", 0.4f }, // the framework's reader would never return
     };
 
     for (const auto& c : cases)
