@@ -520,6 +520,10 @@ void LumoraRCProcessor::tick()
             }
             startDeviceChecker();
         }
+
+        // A slave that took the master role over while connected keeps the unit list current too.
+        if (deviceReady)
+            startDeviceChecker();
     }
 
     if (! deviceReady)

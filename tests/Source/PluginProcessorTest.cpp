@@ -196,6 +196,30 @@ TEST (LumoraRCProcessor, BecomesMasterAndSearchesWhenTheMasterEndsBeforeAnswerin
     EXPECT_EQ (table.read (MessageTable::masterMailbox), 0);
 }
 
+TEST (LumoraRCProcessor, AConnectedSlaveThatBecomesMasterKeepsTheUnitListCurrent)
+{
+    auto master = std::make_unique<LumoraRCProcessor>();
+    LumoraRCProcessor processor;
+    auto& data = *processor.getGlobalData();
+
+    // The slave has its unit and mirrors it.
+    FakeUnitControl unit;
+    unit.setRows (plainRows());
+    processor.setUnitLink (unit.makeLink());
+    data.devicePort = 4000;
+    data.deviceConnected = true;
+    processor.tick();
+    ASSERT_TRUE (processor.isDeviceReady());
+    EXPECT_EQ (processor.getMasterDeviceChecker(), nullptr);
+
+    master.reset();
+    ASSERT_TRUE (waitUntil ([&]
+                            {
+                                processor.getPluginCommunication()->tick();
+                                processor.tick();
+                                return data.isMaster && processor.getMasterDeviceChecker() != nullptr; }));
+}
+
 TEST (LumoraRCProcessor, LogsUnusableSerialAndPortRepliesAsTheDeviceSearchDoes)
 {
     LumoraRCProcessor processor;
