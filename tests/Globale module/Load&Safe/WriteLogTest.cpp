@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+
+#if ! defined(_WIN32)
+    #include <sys/wait.h>
+    #include <unistd.h>
+#endif
 
 using namespace lumora::test;
 
@@ -87,6 +90,7 @@ TEST (WriteLog, KeepsLinesOfConcurrentCallersWhole)
         EXPECT_TRUE (lines[i].matchesWildcard ("*:::line *:::W.cpp:::*:::", false)) << lines[i];
 }
 
+#if ! defined(_WIN32) // a second process made by fork
 TEST (WriteLog, KeepsEveryLineWhenAnotherProcessWritesTheSameFile)
 {
     constexpr int linesPerWriter = 500;
@@ -122,3 +126,4 @@ TEST (WriteLog, KeepsEveryLineWhenAnotherProcessWritesTheSameFile)
     }
     EXPECT_EQ (fromOther, linesPerWriter);
 }
+#endif
