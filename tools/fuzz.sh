@@ -14,6 +14,7 @@ declare -A seeds=(
     [InfoPortFuzz]="unit state"
     [FirmwareNumberFuzz]="unit"
     [StateMessageFuzz]="state"
+    [UpdateReplyFuzz]="update"
     [GuiSettingsFuzz]="settings"
     [HostStateFuzz]="host-state presets"
     [PresetFileFuzz]="presets"
@@ -30,7 +31,7 @@ if [[ $(id -u) -eq 0 ]] && command -v unshare > /dev/null; then
 fi
 
 status=0
-for fuzzer in DiscoveryAnswerFuzz DinfoRepliesFuzz InfoPortFuzz FirmwareNumberFuzz StateMessageFuzz \
+for fuzzer in DiscoveryAnswerFuzz DinfoRepliesFuzz InfoPortFuzz FirmwareNumberFuzz StateMessageFuzz UpdateReplyFuzz \
     GuiSettingsFuzz HostStateFuzz PresetFileFuzz; do
     corpus="$work/$fuzzer"
     mkdir -p "$corpus"
