@@ -29,10 +29,14 @@ void closeWindow (LumoraRCProcessor& processor, std::unique_ptr<ZentavoEditor>& 
 /** An instance with its window open and its pictures loaded, as a host would show it. */
 struct OpenWindow
 {
-    OpenWindow()
+    /** With a unit, the processor talks to it instead of the network. */
+    explicit OpenWindow (const FakeUnitControl* unit = nullptr)
     {
         // The pictures stay decoded for the whole test, as they do while a host keeps any instance.
         static juce::SharedResourcePointer<EditorPictures> keptPictures;
+
+        if (unit != nullptr)
+            processor.setUnitLink (unit->makeLink());
 
         editor.reset (dynamic_cast<ZentavoEditor*> (processor.createEditorIfNeeded()));
         if (editor != nullptr)
@@ -331,7 +335,11 @@ TEST (ZentavoEditor, PaintsEachPageAsItShouldLook)
 
 TEST (ZentavoEditor, PresetsAndHomeSwitchBetweenTheMainAndThePresetPage)
 {
-    OpenWindow window;
+    // A unit that answers: without one, a slow run meets the check of the lost connection, which
+    // rightly leaves the main page.
+    FakeUnitControl unit;
+    unit.setRows (plainRows());
+    OpenWindow window (&unit);
     ASSERT_TRUE (window.loaded);
     window.showPage (GuiPage::main);
 

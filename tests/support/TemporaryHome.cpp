@@ -23,14 +23,22 @@ TemporaryHome::TemporaryHome()
     // The test prefix of wine names the shell's local application-data and Documents folders by
     // these variables (tools/windows/wine-run.sh); the shell reads them at every call.
     folder.getChildFile ("Documents").createDirectory();
-    ::SetEnvironmentVariableW (L"LUMORA_LOCAL_APPDATA", dataHome().getFullPathName().toWideCharPointer());
     ::SetEnvironmentVariableW (L"LUMORA_DOCUMENTS", folder.getChildFile ("Documents").getFullPathName().toWideCharPointer());
-    // Tests find their data folder by XDG_DATA_HOME on every system.
-    ::SetEnvironmentVariableW (L"XDG_DATA_HOME", dataHome().getFullPathName().toWideCharPointer());
     ::SetEnvironmentVariableW (L"HOME", folder.getFullPathName().toWideCharPointer());
 #else
     setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_DATA_HOME", dataHome().getFullPathName().toRawUTF8(), 1);
+#endif
+    setDataHome (dataHome());
+}
+
+void setDataHome (const juce::File& folder)
+{
+#if defined(_WIN32)
+    ::SetEnvironmentVariableW (L"LUMORA_LOCAL_APPDATA", folder.getFullPathName().toWideCharPointer());
+    // Tests find their data folder by XDG_DATA_HOME on every system.
+    ::SetEnvironmentVariableW (L"XDG_DATA_HOME", folder.getFullPathName().toWideCharPointer());
+#else
+    setenv ("XDG_DATA_HOME", folder.getFullPathName().toRawUTF8(), 1);
 #endif
 }
 

@@ -22,6 +22,10 @@ private:
     juce::File folder;
 };
 
+/** Points the user's application-data folder (XDG_DATA_HOME; on Windows also the shell's local
+    application-data folder) at another folder until the next test's home replaces it. */
+void setDataHome (const juce::File& folder);
+
 /** Takes the user's application-data folder away while it lives. */
 class ScopedMissingApplicationDataFolder
 {

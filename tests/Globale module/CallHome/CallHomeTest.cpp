@@ -5,7 +5,9 @@
 #include "support/MessagePump.h"
 #include "support/ScreenRecorder.h"
 #include "support/ScriptedServer.h"
+#include "support/TemporaryHome.h"
 #include "support/TestFiles.h"
+#include "support/Wine.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +149,11 @@ TEST (CallHomeRequest, NamesThePlatformPartOfTheSerialAndTheVersion)
     GlobalData data { &design };
     data.SetSerial ("LUM1234567");
     EXPECT_EQ (CallHome (&data, &design).buildUrl(), std::string ("https://www.quellmar.example/Plugin/") + CallHome::platformWord + "/1234567/1_5_4");
+#if defined(_WIN32)
+    EXPECT_STREQ (CallHome::platformWord, "Windows");
+#else
     EXPECT_STREQ (CallHome::platformWord, "Linux");
+#endif
 }
 
 //==============================================================================
@@ -247,7 +253,7 @@ TEST_F (UpdateCheck, ReportsAMakerFolderItMayNotCreate)
     const auto readOnly = dataHome().getChildFile ("read-only");
     readOnly.createDirectory();
     readOnly.setReadOnly (true);
-    setenv ("XDG_DATA_HOME", readOnly.getFullPathName().toRawUTF8(), 1);
+    setDataHome (readOnly);
 
     int loadResult = 0, saveResult = 0;
     {
@@ -437,6 +443,11 @@ TEST_F (UpdateCheck, ManualCheckShowsNothingWithoutAConnection)
 
 TEST_F (UpdateCheck, StoppingTheWorkersEndsAStalledRequest)
 {
+    // On Windows closing a request's handle ends its blocked read; wine's WinINet keeps reading,
+    // ignores the receive time-out, and the silent server would hold the test for ever.
+    if (runsUnderWine())
+        GTEST_SKIP() << "wine's WinINet cannot cancel a request that waits for its reply";
+
     SilentServer server;
     pointAt (server.port());
     data.SetSerial ("LUM0001234");
