@@ -63,7 +63,9 @@ public:
         clearSingletonInstance();
     }
 
-    JUCE_DECLARE_SINGLETON (ShutdownCloser, true)
+    // Made again after a shutdown: a host may close every instance and later open a new one
+    // without unloading the library.
+    JUCE_DECLARE_SINGLETON (ShutdownCloser, false)
 };
 
 JUCE_IMPLEMENT_SINGLETON (ShutdownCloser)
