@@ -89,8 +89,7 @@ bool replaceFileContent (const juce::File& target, std::string_view content)
     // MoveFileExW replaces an existing target in one step (the CRT's rename refuses to), and with
     // write-through it returns once the move is on the disk.
     if (complete && closed
-        && ::MoveFileExW (temporary.getFullPathName().toWideCharPointer(), target.getFullPathName().toWideCharPointer(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        && ::MoveFileExW (temporary.getFullPathName().toWideCharPointer(), target.getFullPathName().toWideCharPointer(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
 
     ::DeleteFileW (temporary.getFullPathName().toWideCharPointer());
