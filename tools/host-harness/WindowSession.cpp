@@ -188,7 +188,9 @@ bool WindowSession::runUntil (const std::function<bool()>& condition, std::chron
 void WindowSession::runFor (std::chrono::milliseconds duration)
 {
     const auto deadline = std::chrono::steady_clock::now() + duration;
-    runUntil ([deadline] { return std::chrono::steady_clock::now() >= deadline; }, duration + 1s);
+    runUntil ([deadline]
+              { return std::chrono::steady_clock::now() >= deadline; },
+              duration + 1s);
 }
 
 juce::Image WindowSession::capture()
@@ -268,7 +270,9 @@ bool WindowSession::runXdotool (const juce::StringArray& arguments)
     }
 
     // Keep the host's loop going while the input arrives: the plug-in answers it on that loop.
-    runUntil ([&process] { return ! process.isRunning(); }, 5s);
+    runUntil ([&process]
+              { return ! process.isRunning(); },
+              5s);
     return process.getExitCode() == 0;
 }
 
