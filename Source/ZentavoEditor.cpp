@@ -1035,9 +1035,11 @@ void ZentavoEditor::okClicked()
 void ZentavoEditor::SearchDevice()
 {
     // The search runs on the instance's workers with the instance's own objects, so closing the
-    // window never waits for it; it raises the busy flag before it starts and lowers it at its end.
+    // window never waits for it. A search that found no unit and asked nothing (the only unit that
+    // answered was not right, say) has ended: the window leaves the connecting page for the
+    // address entry.
     workers.reapFinished();
-    if (! DeviceFinder::StartSearch (workers, productDesign, tcpip, broadcast, globalData))
+    if (! DeviceFinder::StartSearch (workers, productDesign, tcpip, broadcast, globalData, DeviceFinder::FailedSearch::ends))
         globalData->SetDeviceFinderDone(); // the instance is going: no search, no unit
 }
 

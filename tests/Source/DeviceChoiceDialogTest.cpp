@@ -139,7 +139,8 @@ TEST (DeviceChoiceDialog, ShowsTheUnitsOwnSerialAndMarksBytesThatAreNoText)
     // A search that met one unit leaves an earlier search's serial in the found list.
     lists.data.answerCount = 1;
     lists.data.SetFoundSerial (1, "LUMORARC77");
-    lists.data.deviceNames.set (0, std::string ("Stu\xff" "dio"));
+    lists.data.deviceNames.set (0, std::string ("Stu\xff"
+                                                "dio"));
     auto dialog = lists.make (Kind::presetDeviceMissing);
     EXPECT_EQ (dialog.entries[0], "Device Name : Stu?dio Serial : LUMORARC01 Ip : 10.201.1.2");
 

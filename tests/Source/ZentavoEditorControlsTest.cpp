@@ -100,6 +100,14 @@ TEST (ZentavoEditorControls, OkActsByTheFieldsTheInstanceRoleAndARunningSearch)
         auto& data = window.data();
         ASSERT_EQ (data.isMaster.load(), ! c.slave);
 
+        // The master's own first search writes the same log: it must be over before counting.
+        if (master)
+        {
+            ASSERT_TRUE (pumpMessagesUntil ([&]
+                                            { return master->getGlobalData()->searchBusy == 0; },
+                                            std::chrono::seconds (30)));
+        }
+
         const auto ipFile = ipFileOf (window.processor);
         writeText (ipFile, "10.1.1.1");
         data.SetIP ("10.1.1.1");
@@ -304,4 +312,26 @@ TEST_F (EditorSearch, TypedAddressOfTheSecondUnitConnectsToItWithOneSearchHoweve
     EXPECT_EQ (first.discoveryRequests(), 0);
     EXPECT_TRUE (first.requests().empty());
     EXPECT_FALSE (second.requests().empty());
+}
+
+TEST_F (EditorSearch, EndsOnTheAddressEntryWhenTheOnlyUnitThatAnswersIsNotTheRightOne)
+{
+    // A unit that answers the discovery but whose page does not name this product.
+    auto& stranger = addUnit (1, "LUMORARC01");
+    stranger.setPageOverride ("/dinfo", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{model: \"ANOTHER\"}");
+    openOnAddressEntry();
+    auto& data = window->data();
+
+    // The typed address does not answer; the discovery then meets only the stranger.
+    typeAddress (*window->editor, { "10", "201", "1", "77" });
+    okButton (*window->editor).triggerClick();
+
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+                                    { return window->editor->getPage() == GuiPage::connecting; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+                                    { return window->editor->getPage() == GuiPage::notFound; },
+                                    std::chrono::seconds (30)));
+    EXPECT_FALSE (data.deviceConnected);
+    EXPECT_FALSE (data.deviceFinderRunning);
+    EXPECT_GE (stranger.discoveryRequests(), 1);
 }
