@@ -242,15 +242,7 @@ void WindowSession::runFor (std::chrono::milliseconds duration)
               duration + 1s);
 }
 
-juce::Image WindowSession::capture()
-{
-    if (holder == nullptr)
-        return {};
-
-    return captureScreen (holder->getScreenBounds());
-}
-
-juce::Image WindowSession::captureScreen (juce::Rectangle<int> area)
+juce::Image captureScreen (juce::Rectangle<int> area)
 {
     const auto pixels = xdisplay::grab (area.getX(), area.getY(), area.getWidth(), area.getHeight());
     if (pixels.size() != static_cast<size_t> (area.getWidth()) * static_cast<size_t> (area.getHeight()))
@@ -264,6 +256,16 @@ juce::Image WindowSession::captureScreen (juce::Rectangle<int> area)
     return image;
 }
 
+juce::Image WindowSession::capture()
+{
+    return holder != nullptr ? captureScreen (holder->getScreenBounds()) : juce::Image();
+}
+
+juce::Point<int> WindowSession::getScreenPosition() const
+{
+    return holder != nullptr ? holder->getScreenPosition() : juce::Point<int>();
+}
+
 juce::Colour WindowSession::pixelAt (int x, int y)
 {
     const auto image = capture();
@@ -274,22 +276,18 @@ juce::Colour WindowSession::pixelAt (int x, int y)
 
 juce::Image WindowSession::saveShot (const juce::String& name)
 {
-    const auto image = capture();
-    writePng (image, name);
-    return image;
+    return save (name, capture());
 }
 
-juce::Image WindowSession::saveScreenShot (juce::Rectangle<int> area, const juce::String& name)
+juce::Image WindowSession::saveScreenShot (const juce::String& name, juce::Rectangle<int> screenArea)
 {
-    const auto image = captureScreen (area);
-    writePng (image, name);
-    return image;
+    return save (name, captureScreen (screenArea));
 }
 
-void WindowSession::writePng (const juce::Image& image, const juce::String& name)
+juce::Image WindowSession::save (const juce::String& name, const juce::Image& image)
 {
     if (! image.isValid() || options.shotFolder == juce::File())
-        return;
+        return image;
 
     options.shotFolder.createDirectory();
     const auto file = options.shotFolder.getChildFile (name + ".png");
@@ -297,6 +295,7 @@ void WindowSession::writePng (const juce::Image& image, const juce::String& name
     juce::FileOutputStream stream (file);
     juce::PNGImageFormat png;
     report.expect (stream.openedOk() && png.writeImageToStream (image, stream), "screenshot " + file.getFullPathName());
+    return image;
 }
 
 bool WindowSession::isWindowShowing (const juce::String& title)

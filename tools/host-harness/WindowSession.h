@@ -64,9 +64,11 @@ public:
     /** Writes a capture to the shot folder as <name>.png and answers it. */
     juce::Image saveShot (const juce::String& name);
 
-    /** What the display shows in a rectangle of the screen, and the same written as <name>.png. */
-    juce::Image captureScreen (juce::Rectangle<int> area);
-    juce::Image saveScreenShot (juce::Rectangle<int> area, const juce::String& name);
+    /** The same for a rectangle of the screen, where the plug-in's menus and other windows show. */
+    juce::Image saveScreenShot (const juce::String& name, juce::Rectangle<int> screenArea);
+
+    /** Where the window's top left corner lies on the screen. */
+    juce::Point<int> getScreenPosition() const;
 
     /** The screen rectangle of the top-level window titled exactly so, once it shows (the plug-in's
         dialogs are windows of their own). */
@@ -95,7 +97,7 @@ private:
     class Holder;
 
     bool runXdotool (const juce::StringArray& arguments);
-    void writePng (const juce::Image& image, const juce::String& name);
+    juce::Image save (const juce::String& name, const juce::Image& image);
 
     CheckReport& report;
     Options options;
@@ -112,4 +114,7 @@ void prepareDisplayForWindows();
 
 /** True when an X display is there to open windows on. */
 bool hasDisplay();
+
+/** What the display shows in a rectangle of the screen. */
+juce::Image captureScreen (juce::Rectangle<int> area);
 }
