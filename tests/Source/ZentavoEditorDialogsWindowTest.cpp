@@ -5,6 +5,7 @@
 
 #include "Globale module/Broadcast/Broadcast.h"
 #include "Globale module/Load&Safe/LoadFiles.h"
+#include "Globale module/PluginCommunication/PluginCommunication.h"
 #include "Globale module/TCPIP/TCP & IP.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,16 @@ void answer (juce::AlertWindow& dialog, int entry, const juce::String& buttonTex
     auto* button = buttonOf (dialog, buttonText);
     ASSERT_NE (button, nullptr) << buttonText;
     button->triggerClick();
+}
+
+/** How many slave hand-overs have ended in this test: each writes this line once. */
+int handOversEnded()
+{
+    const auto log = readText (logFile (juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {})), "Pellido"));
+    int count = 0;
+    for (auto at = log.find ("Receive Ip Thread ended"); at != std::string::npos; at = log.find ("Receive Ip Thread ended", at + 1))
+        ++count;
+    return count;
 }
 
 void saveDialogPicture (juce::AlertWindow& dialog, const juce::String& name)
@@ -286,4 +297,86 @@ TEST (DeviceChoiceDialogs, ClosingTheWindowEndsTheChoiceAndLeavesNoDialog)
     pumpMessagesFor (std::chrono::milliseconds (100));
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_FALSE (data.devicePendingChoice);
+}
+
+TEST (DeviceChoiceDialogs, ASlaveAnswersTheMastersOfferInItsWindowAndReportsTheAnswer)
+{
+    const struct Case
+    {
+        const char* name;
+        bool allInUse; // the master's check left no free unit
+        int owner;
+        const char* button; // nullptr: the Escape key
+        std::string expected; // the unit the slave ends with and reports; empty: none
+    } cases[] {
+        { "several free units: OK on the second", false, DeviceChoiceDialog::firstOwner, "OK", "10.201.2.2" },
+        { "every unit in use: Escape takes none", true, DeviceChoiceDialog::firstOwner, nullptr, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LumoraRCProcessor master;
+        auto& masterData = *master.getGlobalData();
+        ASSERT_TRUE (masterData.isMaster);
+        ASSERT_TRUE (pumpMessagesUntil ([&]
+                                        { return masterData.searchBusy == 0; },
+                                        std::chrono::seconds (30)));
+
+        // The master's periodic check found two units.
+        const std::vector<std::string> found { "10.201.1.2", "10.201.2.2" };
+        for (int i = 1; i <= 2; ++i)
+        {
+            masterData.SetBroadcastIp (i, found[static_cast<size_t> (i - 1)]);
+            masterData.SetFoundIp (i, found[static_cast<size_t> (i - 1)]);
+            masterData.SetFoundSerial (i, "LUMORARC1" + std::to_string (i));
+            masterData.freeIps.set (i, c.allInUse ? std::string() : found[static_cast<size_t> (i - 1)]);
+        }
+        masterData.devicesFoundCount = 2;
+        masterData.foundIpCount = 2;
+        masterData.freeIpCount = c.allInUse ? 0 : 2;
+
+        OpenWindow slave;
+        ASSERT_TRUE (slave.loaded);
+        auto& data = slave.data();
+        ASSERT_FALSE (data.isMaster);
+        FakeUnitControl unit;
+        unit.setRows (plainRows());
+        slave.processor.setUnitLink (unit.makeLink());
+        const auto slot = slave.processor.getPluginCommunication()->GetSlotNumber();
+
+        ASSERT_TRUE (pumpMessagesUntil ([&]
+                                        { return slave.editor->getDeviceDialog (c.owner) != nullptr; },
+                                        std::chrono::seconds (30)));
+        auto* dialog = slave.editor->getDeviceDialog (c.owner);
+        EXPECT_EQ (entriesOf (*dialog), juce::StringArray ({ "10.201.1.2", "10.201.2.2" }));
+        EXPECT_EQ (dialog->getDescription().contains ("All LumoraRC are occupied"), c.allInUse);
+
+        const auto handOversBefore = handOversEnded();
+        if (c.button != nullptr)
+            answer (*dialog, 2, c.button);
+        else
+            EXPECT_TRUE (static_cast<juce::Component&> (*dialog).keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+
+        // The hand-over reports the answer to the master and ends.
+        ASSERT_TRUE (pumpMessagesUntil ([&]
+                                        { return handOversEnded() == handOversBefore + 1; },
+                                        std::chrono::seconds (30)));
+        EXPECT_FALSE (data.devicePendingChoice);
+        EXPECT_EQ (data.deviceIp.get(), c.expected);
+        EXPECT_EQ (data.deviceConnected.load(), ! c.expected.empty());
+        EXPECT_FALSE (data.deviceFinderRunning);
+        if (! c.expected.empty())
+        {
+            EXPECT_EQ (slave.processor.getTcpip()->GetIP(), c.expected);
+            EXPECT_TRUE (pumpMessagesUntil ([&]
+                                            { return masterData.usedIps.get (slot) == c.expected; },
+                                            std::chrono::seconds (10)));
+        }
+        else
+        {
+            EXPECT_TRUE (pumpMessagesUntil ([&]
+                                            { return slave.editor->getPage() == GuiPage::notFound; }));
+        }
+    }
 }
