@@ -26,11 +26,7 @@ juce::File ipFileOf (LumoraRCProcessor& processor)
 /** How many searches have ended in this test's instances: each writes this line once. */
 int searchesLogged()
 {
-    const auto log = readText (logFile (juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {})), "LumoraRC"));
-    int count = 0;
-    for (auto at = log.find ("CheckAndLoad Result"); at != std::string::npos; at = log.find ("CheckAndLoad Result", at + 1))
-        ++count;
-    return count;
+    return countInLog ("LumoraRC", "CheckAndLoad Result");
 }
 
 /** Runs the messages that wait now, the click among them, and no timer tick that comes later. */

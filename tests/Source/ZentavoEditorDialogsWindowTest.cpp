@@ -93,11 +93,7 @@ void answer (juce::AlertWindow& dialog, int entry, const juce::String& buttonTex
 /** How many slave hand-overs have ended in this test: each writes this line once. */
 int handOversEnded()
 {
-    const auto log = readText (logFile (juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {})), "Pellido"));
-    int count = 0;
-    for (auto at = log.find ("Receive Ip Thread ended"); at != std::string::npos; at = log.find ("Receive Ip Thread ended", at + 1))
-        ++count;
-    return count;
+    return countInLog ("Pellido", "Receive Ip Thread ended");
 }
 
 void saveDialogPicture (juce::AlertWindow& dialog, const juce::String& name)

@@ -7,6 +7,7 @@
 #include "Source/EditorLayout.h"
 
 #include <array>
+#include <functional>
 #include <iostream>
 #include <thread>
 
@@ -324,6 +325,25 @@ namespace
         return false;
     }
 
+    /** Waits for the dialog titled so, shows its first screenshot, picks the second entry and
+        answers OK, as a user does; <shot>.png and <shot>-second-chosen.png go to the shot folder.
+        Between the screenshot and the pick, beforeChoosing runs. */
+    bool chooseSecondEntry (WindowSession& session, const juce::String& title, const juce::String& shot, const juce::String& why, CheckReport& report, const std::function<void()>& beforeChoosing = {})
+    {
+        const auto dialog = session.waitForWindowTitled (title, 30s);
+        report.expect (dialog.has_value(), why);
+        if (! dialog)
+            return false;
+        session.saveScreenShot (shot, *dialog);
+
+        if (beforeChoosing)
+            beforeChoosing();
+        report.expect (chooseEntry (session, *dialog, 2), "the dialog's list is there");
+        session.saveScreenShot (shot + "-second-chosen", *dialog);
+        report.expect (clickFirstButton (session, *dialog), "the dialog's OK button is there");
+        return true;
+    }
+
     /** With no unit answering the window offers the address entry; the user types the second
         unit's address and presses OK, and the plug-in mirrors that unit (not the first one, which
         also answers). */
@@ -375,14 +395,8 @@ namespace
             if (! session.isOpen())
                 return;
 
-            const auto dialog = session.waitForWindowTitled ("Where is my LumoraRC", 30s);
-            report.expect (dialog.has_value(), "with the stored unit missing and two others answering, the plug-in asks");
-            if (! dialog)
+            if (! chooseSecondEntry (session, "Where is my LumoraRC", prefix + "dialog-usual-device-missing", "with the stored unit missing and two others answering, the plug-in asks", report))
                 return;
-            session.saveScreenShot (prefix + "dialog-usual-device-missing", *dialog);
-            report.expect (chooseEntry (session, *dialog, 2), "the dialog's list is there");
-            session.saveScreenShot (prefix + "dialog-usual-device-missing-second-chosen", *dialog);
-            report.expect (clickFirstButton (session, *dialog), "the dialog's OK button is there");
 
             report.expect (session.waitForMainPage (30s), "after the choice the main page shows");
             auto* second = session.getUnit (2);
@@ -401,17 +415,14 @@ namespace
             if (! session.isOpen())
                 return;
 
-            const auto dialog = session.waitForWindowTitled ("More then one device found", 30s);
-            report.expect (dialog.has_value(), "two units that do not prove themselves: the several-units dialog asks");
-            if (! dialog)
+            // The units' pages work again by the time the user answers.
+            const auto pagesBack = [&]
+            {
+                for (int link : { 1, 2 })
+                    session.getUnit (link)->setPageOverride ("/dinfo", std::nullopt);
+            };
+            if (! chooseSecondEntry (session, "More then one device found", prefix + "dialog-several-devices", "two units that do not prove themselves: the several-units dialog asks", report, pagesBack))
                 return;
-            session.saveScreenShot (prefix + "dialog-several-devices", *dialog);
-
-            for (int link : { 1, 2 })
-                session.getUnit (link)->setPageOverride ("/dinfo", std::nullopt);
-            report.expect (chooseEntry (session, *dialog, 2), "the dialog's list is there");
-            session.saveScreenShot (prefix + "dialog-several-devices-second-chosen", *dialog);
-            report.expect (clickFirstButton (session, *dialog), "the dialog's OK button is there");
 
             report.expect (session.waitForMainPage (30s), "after the choice the main page shows");
             auto* first = session.getUnit (1);
