@@ -16,7 +16,8 @@ namespace
 constexpr std::array sharedNetworkSuites { std::string_view ("Discovery."),
                                            std::string_view ("DeviceFinderSearch."),
                                            std::string_view ("MasterDeviceCheckerRun."),
-                                           std::string_view ("UnitHandOver.") };
+                                           std::string_view ("UnitHandOver."),
+                                           std::string_view ("EditorSearch.") };
 
 // CTest runs one test per process with a filter; a run without one keeps the shared namespace.
 bool needsOnlyItsOwnNetwork (int argc, char** argv)

@@ -3,6 +3,11 @@
 #include "UnitSimulator.h"
 #include "WindowSession.h"
 
+#include "Globale module/GlobalData/ProductDesign.h"
+#include "Source/EditorLayout.h"
+
+#include <array>
+#include <functional>
 #include <iostream>
 #include <thread>
 
@@ -237,6 +242,225 @@ namespace
                        "the preferences window closes when its plug-in instance goes");
     }
 
+    constexpr int probeKnob = 2; // "High Freq": turned on a unit to see whether the host follows it
+
+    /** Types an address into the four fields of the address entry, as a user does: a click into
+        each field, then its digits. */
+    void typeAddress (WindowSession& session, float size, const std::array<const char*, 4>& octets)
+    {
+        const auto plan = computeEditorLayout (size, ProductDesign());
+        for (size_t i = 0; i < octets.size(); ++i)
+        {
+            session.click (plan.ipEditors[i].getCentreX(), plan.ipEditors[i].getCentreY());
+            session.typeText (octets[i]);
+        }
+    }
+
+    void clickOk (WindowSession& session, float size)
+    {
+        const auto plan = computeEditorLayout (size, ProductDesign());
+        session.click (plan.okButtons[0].getCentreX(), plan.okButtons[0].getCentreY());
+    }
+
+    int colourDistance (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
+    }
+
+    /** Picks an entry (from 1) of a device-choice dialog's list as a user does: a click opens the
+        list's menu under it, with the chosen entry marked; a click on an entry takes it. Where the
+        list and the entries lie is read from the screen: the list is the first thing above the
+        buttons' row at a tenth of the width, and the marked entry's band gives the entries' height. */
+    bool chooseEntry (WindowSession& session, juce::Rectangle<int> dialog, int entry)
+    {
+        const auto image = captureScreen (dialog);
+        if (! image.isValid())
+            return false;
+
+        const auto x = dialog.getWidth() / 10 + 3;
+        const auto background = image.getPixelAt (x, dialog.getHeight() - 12);
+        int listBottom = -1;
+        for (int y = dialog.getHeight() - 13; y > dialog.getHeight() / 3 && listBottom < 0; --y)
+            if (colourDistance (image.getPixelAt (x, y), background) > 24)
+                listBottom = y;
+        if (listBottom < 0)
+            return false;
+
+        session.clickOnScreen ({ dialog.getX() + x + 10, dialog.getY() + listBottom - 8 });
+        session.runFor (500ms);
+
+        const juce::Rectangle<int> below (dialog.getX(), dialog.getY() + listBottom + 1, dialog.getWidth(), 200);
+        const auto menu = captureScreen (below);
+        const auto column = dialog.getWidth() / 10 + 4; // left of the mark and the texts
+        const auto marked = menu.getPixelAt (column, 10);
+        int top = 10, bottom = 10;
+        while (top > 0 && colourDistance (menu.getPixelAt (column, top - 1), marked) < 8)
+            --top;
+        while (bottom < menu.getHeight() - 1 && colourDistance (menu.getPixelAt (column, bottom + 1), marked) < 8)
+            ++bottom;
+        const auto entryHeight = bottom - top + 1;
+
+        if (entryHeight < 10 || entryHeight > 60)
+            return false;
+
+        session.clickOnScreen ({ below.getX() + column, below.getY() + top + (entry - 1) * entryHeight + entryHeight / 2 });
+        session.runFor (300ms);
+        return true;
+    }
+
+    /** Clicks a dialog's first (leftmost) button: the buttons sit centred in a row that ends at
+        95 % of the height; the first pixel of that row that differs from the background is the
+        first button's edge. */
+    bool clickFirstButton (WindowSession& session, juce::Rectangle<int> dialog)
+    {
+        const auto image = captureScreen (dialog);
+        if (! image.isValid())
+            return false;
+
+        const auto row = juce::roundToInt (static_cast<float> (dialog.getHeight()) * 0.95f) - 12;
+        const auto background = image.getPixelAt (8, row);
+        for (int x = 9; x < image.getWidth() / 2 + 40; ++x)
+        {
+            if (colourDistance (image.getPixelAt (x, row), background) > 24)
+            {
+                session.clickOnScreen ({ dialog.getX() + x + 14, dialog.getY() + row });
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /** Waits for the dialog titled so, shows its first screenshot, picks the second entry and
+        answers OK, as a user does; <shot>.png and <shot>-second-chosen.png go to the shot folder.
+        Between the screenshot and the pick, beforeChoosing runs. */
+    bool chooseSecondEntry (WindowSession& session, const juce::String& title, const juce::String& shot, const juce::String& why, CheckReport& report, const std::function<void()>& beforeChoosing = {})
+    {
+        const auto dialog = session.waitForWindowTitled (title, 30s);
+        report.expect (dialog.has_value(), why);
+        if (! dialog)
+            return false;
+        session.saveScreenShot (shot, *dialog);
+
+        if (beforeChoosing)
+            beforeChoosing();
+        report.expect (chooseEntry (session, *dialog, 2), "the dialog's list is there");
+        session.saveScreenShot (shot + "-second-chosen", *dialog);
+        report.expect (clickFirstButton (session, *dialog), "the dialog's OK button is there");
+        return true;
+    }
+
+    /** With no unit answering the window offers the address entry; the user types the second
+        unit's address and presses OK, and the plug-in mirrors that unit (not the first one, which
+        also answers). */
+    void enterAnAddress (juce::AudioPluginFormat& format, const juce::String& path, const juce::File& shots, CheckReport& report)
+    {
+        const auto prefix = format.getName().toLowerCase() + "-";
+        WindowSession::Options options;
+        options.withUnit = false;
+        options.shotFolder = shots;
+
+        WindowSession session (format, path, options, report);
+        if (! session.isOpen())
+            return;
+
+        report.expect (session.waitForNotFoundPage (30s), "with no unit answering the address entry shows");
+        auto* first = session.addUnit (1, "LUMORARC01");
+        auto* second = session.addUnit (2, "LUMORARC02");
+        if (first == nullptr || second == nullptr)
+            return;
+
+        typeAddress (session, options.sizeSetting, { "10", "201", "2", "2" });
+        session.saveShot (prefix + "address-entry-typed");
+        clickOk (session, options.sizeSetting);
+
+        report.expect (session.waitForMainPage (30s), "OK with the second unit's address shows the main page");
+        session.saveShot (prefix + "address-entry-found");
+        report.expect (session.hostFollows (*second, probeKnob, 100, 10s), "the plug-in mirrors the unit whose address was typed");
+        const auto asked = first->requests();
+        report.expect (std::find (asked.begin(), asked.end(), "/info") == asked.end() && first->knobRequests().empty(),
+                       "the other unit is not mirrored (it was asked " + juce::String (static_cast<int> (asked.size())) + " pages, "
+                           + juce::String (first->discoveryRequests()) + " discoveries)");
+    }
+
+    /** The device-choice dialogs a single instance meets, each answered as a user would:
+        - the stored unit is missing and two others answer: choose the second, which is mirrored;
+        - two units answer and neither proves itself during the search (their web pages fail
+          meanwhile): choose the second in the several-units dialog, which is mirrored;
+        - the stored unit is missing and one other answers: Escape leaves the address entry. */
+    void chooseAUnit (juce::AudioPluginFormat& format, const juce::String& path, const juce::File& shots, CheckReport& report)
+    {
+        const auto prefix = format.getName().toLowerCase() + "-";
+        WindowSession::Options options;
+        options.shotFolder = shots;
+
+        {
+            options.storedSerial = "LUMORARC09";
+            options.unitCount = 2;
+            WindowSession session (format, path, options, report);
+            if (! session.isOpen())
+                return;
+
+            if (! chooseSecondEntry (session, "Where is my LumoraRC", prefix + "dialog-usual-device-missing", "with the stored unit missing and two others answering, the plug-in asks", report))
+                return;
+
+            report.expect (session.waitForMainPage (30s), "after the choice the main page shows");
+            auto* second = session.getUnit (2);
+            report.expect (second != nullptr && session.hostFollows (*second, probeKnob, 90, 10s), "the plug-in mirrors the second unit, as chosen");
+        }
+
+        {
+            options.storedSerial.clear();
+            options.beforeLoading = [] (WindowSession& s)
+            {
+                for (int link : { 1, 2 })
+                    if (auto* unit = s.getUnit (link))
+                        unit->setPageOverride ("/dinfo", "HTTP/1.1 404 Not Found\r\nConnection: close\r\n\r\nError 404: page not found");
+            };
+            WindowSession session (format, path, options, report);
+            if (! session.isOpen())
+                return;
+
+            // The units' pages work again by the time the user answers.
+            const auto pagesBack = [&]
+            {
+                for (int link : { 1, 2 })
+                    session.getUnit (link)->setPageOverride ("/dinfo", std::nullopt);
+            };
+            if (! chooseSecondEntry (session, "More then one device found", prefix + "dialog-several-devices", "two units that do not prove themselves: the several-units dialog asks", report, pagesBack))
+                return;
+
+            report.expect (session.waitForMainPage (30s), "after the choice the main page shows");
+            auto* first = session.getUnit (1);
+            auto* second = session.getUnit (2);
+            report.expect (session.hostFollows (*second, probeKnob, 80, 10s), "the plug-in mirrors the second unit, as chosen");
+            const auto asked = first->requests();
+            report.expect (std::find (asked.begin(), asked.end(), "/info") == asked.end(), "the first unit is not mirrored");
+            options.beforeLoading = nullptr;
+        }
+
+        {
+            options.storedSerial = "LUMORARC09";
+            options.withUnit = false;
+            options.beforeLoading = [] (WindowSession& s)
+            { s.addUnit (2, "LUMORARC02"); };
+            WindowSession session (format, path, options, report);
+            if (! session.isOpen())
+                return;
+
+            const auto dialog = session.waitForWindowTitled ("Where is my LumoraRC", 30s);
+            report.expect (dialog.has_value(), "with the stored unit missing and one other answering, the plug-in asks");
+            if (! dialog)
+                return;
+            session.saveScreenShot (prefix + "dialog-preset-device-missing", *dialog);
+            session.pressKey ("Escape");
+
+            report.expect (session.waitForNotFoundPage (10s), "Escape takes no unit: the address entry shows");
+            report.expect (! session.isWindowShowing ("Where is my LumoraRC"), "the answered dialog is gone");
+            const auto asked = session.getUnit (2)->requests();
+            report.expect (std::find (asked.begin(), asked.end(), "/info") == asked.end(), "the unit that was not chosen is not mirrored");
+        }
+    }
+
     struct Scenario
     {
         const char* name;
@@ -246,6 +470,8 @@ namespace
     const Scenario scenarios[] {
         { "pages", showPages },
         { "pages-default-size", showPagesAtTheDefaultSize },
+        { "address-entry", enterAnAddress },
+        { "choose-unit", chooseAUnit },
         { "menu", useTheRightClickMenu },
     };
 }
