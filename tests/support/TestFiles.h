@@ -28,6 +28,12 @@ inline juce::File logFile (const juce::File& dataHome, const std::string& logNam
     return dataHome.getChildFile ("Quellmar").getChildFile (juce::String (logName)).getChildFile (name);
 }
 
+/** Makes a FIFO: a file whose reading would wait for a writer. */
+bool makeFifo (const juce::File& file);
+
+/** Makes an empty file whose name is taken byte for byte, valid UTF-8 or not. */
+bool makeFileWithRawName (const juce::File& folder, const std::string& rawName);
+
 /** Runs a block with the effective user id of "nobody", so that folder rights matter even to root. */
 class ScopedUnprivilegedUser
 {
