@@ -92,7 +92,7 @@ namespace
                 return EntryKind::other;
         }
 
-        struct stat info {};
+        struct stat info = {};
         if (::fstatat (folder, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
             return EntryKind::missing;
         return kindOfMode (info.st_mode);
@@ -101,7 +101,7 @@ namespace
 
 EntryKind entryKind (const juce::File& path)
 {
-    struct stat info {};
+    struct stat info = {};
     if (::lstat (pathOf (path), &info) != 0)
         return EntryKind::missing;
     return kindOfMode (info.st_mode);
@@ -171,7 +171,8 @@ bool removeRegularFile (const juce::File& file)
 
 bool isSameFile (const juce::File& first, const juce::File& second)
 {
-    struct stat a {}, b {};
+    struct stat a = {};
+    struct stat b = {};
     return ::stat (pathOf (first), &a) == 0 && ::stat (pathOf (second), &b) == 0
            && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -183,7 +184,7 @@ std::optional<std::string> readRegularFile (const juce::File& file, size_t maxBy
     if (! descriptor.isOpen())
         return std::nullopt;
 
-    struct stat info {};
+    struct stat info = {};
     if (::fstat (descriptor.get(), &info) != 0 || ! S_ISREG (info.st_mode) || static_cast<size_t> (info.st_size) > maxBytes)
         return std::nullopt;
 

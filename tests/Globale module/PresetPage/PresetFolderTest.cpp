@@ -256,13 +256,43 @@ TEST_F (PresetFolderFixture, PastesThroughATemporaryFileAndReplacesOnlyWhenAllow
         const char* targetAfter; // content of Target/p.fxb afterwards; nullptr: no such file
     } cases[] {
         { "new", {}, "Target", false, Status::pasted, "new" },
-        { "existing, not yet allowed", [] (auto& f) { f.file ("Target/p.fxb", "old"); }, "Target", false, Status::targetExists, "old" },
-        { "existing, allowed", [] (auto& f) { f.file ("Target/p.fxb", "old"); }, "Target", true, Status::pasted, "new" },
+        { "existing, not yet allowed", [] (auto& f)
+          { f.file ("Target/p.fxb", "old"); },
+          "Target",
+          false,
+          Status::targetExists,
+          "old" },
+        { "existing, allowed", [] (auto& f)
+          { f.file ("Target/p.fxb", "old"); },
+          "Target",
+          true,
+          Status::pasted,
+          "new" },
         { "onto itself", {}, "Source", true, Status::sameFile, nullptr },
-        { "source vanished", [] (auto& f) { f.file ("Target/p.fxb", "old"); f.root.getChildFile ("Source/p.fxb").deleteFile(); }, "Target", true, Status::failed, "old" },
-        { "source is now a FIFO", [] (auto& f) { f.root.getChildFile ("Source/p.fxb").deleteFile(); makeFifo (f.root.getChildFile ("Source/p.fxb")); }, "Target", true, Status::failed, nullptr },
-        { "a folder has the name", [] (auto& f) { f.file ("Target/p.fxb/inside.fxb", "inside"); }, "Target", true, Status::failed, nullptr },
-        { "folder vanished", [] (auto& f) { f.root.getChildFile ("Target").deleteRecursively(); }, "Target", false, Status::failed, nullptr },
+        { "source vanished", [] (auto& f)
+          { f.file ("Target/p.fxb", "old"); f.root.getChildFile ("Source/p.fxb").deleteFile(); },
+          "Target",
+          true,
+          Status::failed,
+          "old" },
+        { "source is now a FIFO", [] (auto& f)
+          { f.root.getChildFile ("Source/p.fxb").deleteFile(); makeFifo (f.root.getChildFile ("Source/p.fxb")); },
+          "Target",
+          true,
+          Status::failed,
+          nullptr },
+        { "a folder has the name", [] (auto& f)
+          { f.file ("Target/p.fxb/inside.fxb", "inside"); },
+          "Target",
+          true,
+          Status::failed,
+          nullptr },
+        { "folder vanished", [] (auto& f)
+          { f.root.getChildFile ("Target").deleteRecursively(); },
+          "Target",
+          false,
+          Status::failed,
+          nullptr },
     };
 
     for (const auto& c : cases)
