@@ -48,8 +48,8 @@ PresetMain::PresetMain (const ProductDesign* productDesignToUse, GlobalData* glo
     saveButton->setColour (juce::TextButton::buttonColourId, juce::Colour (0xb3b2b2b2));
     addAndMakeVisible (*saveButton);
 
+    // The picture itself arrives later (SetPictures), or is decoded when the page is first shown.
     background = std::make_unique<juce::DrawableImage>();
-    background->setImage (juce::ImageCache::getFromMemory (BinaryData::presetPage_jpg, BinaryData::presetPage_jpgSize));
 
     presetList->desktop = desktop.get();
 
@@ -79,6 +79,18 @@ void PresetMain::SetSizeFactor (float size)
 
     sizeFactor = size;
     resized();
+}
+
+PresetPictures PresetMain::decodePictures()
+{
+    return { juce::ImageCache::getFromMemory (BinaryData::presetPage_jpg, BinaryData::presetPage_jpgSize), TableDemoComponent::folderIconImage() };
+}
+
+void PresetMain::SetPictures (const PresetPictures& decoded)
+{
+    pictures = decoded;
+    background->setImage (pictures.background);
+    repaint();
 }
 
 void PresetMain::setDesktop (std::unique_ptr<PresetDesktop> newDesktop)
@@ -289,6 +301,9 @@ void PresetMain::resized()
 
 void PresetMain::paint (juce::Graphics& g)
 {
+    if (! pictures.background.isValid())
+        SetPictures (decodePictures());
+
     const auto s = sizeFactor;
     const auto k = [s] (float v)
     { return scaled (v, s); };

@@ -12,6 +12,14 @@
 class GlobalData;
 class ProductDesign;
 
+/** The preset page's two pictures, decoded. While held they also stay in the framework's image
+    cache, where the columns find the icon. */
+struct PresetPictures
+{
+    juce::Image background;
+    juce::Image folderIcon; // at the size the cells draw it
+};
+
 /** The editor's preset page (page 30): the preset folder tree in side-by-side columns, a name field
     and "Save". Loading and saving are the processor's work; the page hands it the path through
     GlobalData. The page's 40 ms timer serves the requests that its columns and cells record in the
@@ -32,6 +40,14 @@ public:
     /** The window's size setting; every length of the page is scaled by 1 + size. The editor calls
         it before it sets the page's bounds. */
     void SetSizeFactor (float size);
+
+    /** Decodes the page's pictures. Safe on any thread: the editor's image-loading job calls it,
+        so that opening the page decodes nothing on the message thread. */
+    static PresetPictures decodePictures();
+
+    /** Takes pictures decoded elsewhere. Until it has them, the page decodes them itself when it
+        is first painted. */
+    void SetPictures (const PresetPictures& decoded);
 
     /** Lists a folder into the PresetList and into the lists of level index + 1. */
     void findPresetObjects (const juce::String& folder, int index);
@@ -87,6 +103,7 @@ private:
     GlobalData* globalData;
     const ProductDesign* productDesign;
     float sizeFactor = 0.0f;
+    PresetPictures pictures;
     std::unique_ptr<juce::DrawableImage> background;
     std::unique_ptr<juce::TextEditor> nameField;
     std::unique_ptr<juce::TextButton> saveButton;

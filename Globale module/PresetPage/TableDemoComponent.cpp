@@ -62,8 +62,6 @@ TableDemoComponent::TableDemoComponent (const juce::String& folderPathToShow,
     addAndMakeVisible (table);
     table.setModel (this);
 
-    folderIcon = folderIconImage();
-
     auto& header = table.getHeader();
     const auto iconWidth = scaled (15.0f, sizeFactor);
     const auto nameWidth = scaled (125.0f, sizeFactor);
@@ -112,7 +110,11 @@ void TableDemoComponent::paintCell (juce::Graphics& g, int row, int columnId, in
     // Drawn from the icon scaled once; scaling the 1600 pixel picture for every cell made
     // scrolling a long folder crawl.
     if (columnId == iconColumnId && isRow (row) && isFolderRow (row))
+    {
+        if (! folderIcon.isValid())
+            folderIcon = folderIconImage();
         g.drawImage (folderIcon, { 4.0f * sizeFactor + 4.0f, sizeFactor + 2.0f, static_cast<float> (iconSize), static_cast<float> (iconSize) });
+    }
 
     g.setColour (look.findColour (juce::ListBox::backgroundColourId));
     g.fillRect (width - 1, 0, 1, height);

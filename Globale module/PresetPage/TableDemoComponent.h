@@ -64,7 +64,8 @@ public:
     bool isFolderRow (int row) const { return folderFlags[row] == "true"; }
     PresetList* getPresetList() const noexcept { return presetList; }
 
-    /** The folder icon at the size the cells draw it; scaled from the embedded picture once. */
+    /** The folder icon at the size the cells draw it, scaled from the embedded picture once and
+        then kept in the framework's image cache while anyone holds it. Safe on any thread. */
     static juce::Image folderIconImage();
 
     // Component
