@@ -1,28 +1,37 @@
 // lumora_host_harness: a headless host that loads the built LumoraRC plug-ins and checks what a host
 // sees of them.
 //
-//   lumora_host_harness [--vst3 <bundle>] [--vst2 <library>] [--with-unit]
+//   lumora_host_harness [--vst3 <bundle>] [--vst2 <library>] [--with-unit] [--preset-window <folder>]
 //
 // With --with-unit it also plays a unit in the runner's first unit namespace and checks that the
-// host sees the unit's front panel both ways.
+// host sees the unit's front panel both ways. With --preset-window it opens the plug-in's window
+// in the X display of DISPLAY and works its preset page (tools/host-harness/preset-window-session.sh
+// makes the display), leaving screenshots in the folder.
 //
 // Exit status 0 when every check passed.
 
 #include "NetworkIsolation.h"
 #include "PluginChecks.h"
+#include "PresetWindowSession.h"
 #include "UnitChecks.h"
 
 #include <iostream>
 
 namespace
 {
-int runChecks (juce::AudioPluginFormat& format, const juce::String& path, bool withUnit)
+int runChecks (juce::AudioPluginFormat& format, const juce::String& path, bool withUnit, const juce::String& presetWindowShots)
 {
     using namespace lumora::harness;
 
+    CheckReport report;
+    if (presetWindowShots.isNotEmpty())
+    {
+        runPresetWindowSession (format, path, juce::File (presetWindowShots), report);
+        return report.failures();
+    }
+
     std::cout << "== " << format.getName() << ": " << path << std::endl;
 
-    CheckReport report;
     juce::PluginDescription description;
     auto plugin = loadPlugin (format, path, description, report);
 
@@ -113,9 +122,8 @@ int main (int argc, char* argv[])
     // The plug-in searches for its unit on every interface as soon as it is constructed.
     lumora::tools::refuseToStartUnlessIsolated ("lumora_host_harness");
 
-    const juce::ScopedJuceInitialiser_GUI juce;
-
     juce::StringArray vst3Paths, vst2Paths;
+    juce::String presetWindowShots;
     bool withUnit = false;
     for (int i = 1; i < argc; i += 2)
     {
@@ -136,6 +144,8 @@ int main (int argc, char* argv[])
             vst3Paths.add (value);
         else if (option == "--vst2")
             vst2Paths.add (value);
+        else if (option == "--preset-window")
+            presetWindowShots = juce::File::getCurrentWorkingDirectory().getChildFile (value).getFullPathName();
         else
         {
             std::cerr << "unknown option " << option << std::endl;
@@ -145,21 +155,27 @@ int main (int argc, char* argv[])
 
     if (vst3Paths.isEmpty() && vst2Paths.isEmpty())
     {
-        std::cerr << "usage: lumora_host_harness [--vst3 <bundle>] [--vst2 <library>] [--with-unit]" << std::endl;
+        std::cerr << "usage: lumora_host_harness [--vst3 <bundle>] [--vst2 <library>] [--with-unit] [--preset-window <folder>]" << std::endl;
         return 2;
     }
+
+    // Before the framework opens the display.
+    if (presetWindowShots.isNotEmpty())
+        lumora::harness::prepareXlibForWindows();
+
+    const juce::ScopedJuceInitialiser_GUI juce;
 
     int failures = 0;
 
     juce::VST3PluginFormat vst3;
     for (const auto& path : vst3Paths)
-        failures += runChecks (vst3, juce::File (path).getFullPathName(), withUnit);
+        failures += runChecks (vst3, juce::File (path).getFullPathName(), withUnit, presetWindowShots);
 
     juce::VSTPluginFormat vst2;
     for (const auto& path : vst2Paths)
-        failures += runChecks (vst2, juce::File (path).getFullPathName(), withUnit);
+        failures += runChecks (vst2, juce::File (path).getFullPathName(), withUnit, presetWindowShots);
 
-    if (! vst3Paths.isEmpty() && ! vst2Paths.isEmpty())
+    if (! vst3Paths.isEmpty() && ! vst2Paths.isEmpty() && presetWindowShots.isEmpty())
         failures += checkSeparateInstanceTables (vst3, juce::File (vst3Paths[0]).getFullPathName(), vst2, juce::File (vst2Paths[0]).getFullPathName());
 
     std::cout << (failures == 0 ? "all checks passed" : juce::String (failures) + " checks failed") << std::endl;
