@@ -115,10 +115,12 @@ LumoraRCProcessor::LumoraRCProcessor()
 
 LumoraRCProcessor::~LumoraRCProcessor()
 {
-    stopTimer();
-
-    // The destructor runs on the message thread or holds it off, so no tick is running; the
+    // Some hosts release the processor on a thread of their own while the message thread runs the
+    // timers: all of the release, the members' timers and components included, holds it off. The
     // workers never need the message thread, so waiting for them here cannot deadlock.
+    const auto messageThreadLock = lockMessageThreadUnlessOnIt();
+
+    stopTimer();
     jassert (! inTick);
 
     // Every thread of the instance (search, discovery, device check, receive, sender, hand-over)
@@ -130,6 +132,19 @@ LumoraRCProcessor::~LumoraRCProcessor()
     masterDeviceChecker.reset();
 
     knobs.clear();
+
+    // Released while the message thread is held off, in reverse order of creation.
+    overwriteQuestion.reset();
+    deactivateButton.reset();
+    eqCompButton.reset();
+    hz60Button.reset();
+    hz120Button.reset();
+    bypassButton.reset();
+    unitLink.reset();
+    broadcast.reset();
+    pluginCommunication.reset();
+    tcpip.reset();
+    safeAndLoad.reset();
 }
 
 const juce::String LumoraRCProcessor::getName() const { return "LumoraRC"; }

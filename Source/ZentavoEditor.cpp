@@ -466,6 +466,10 @@ void ZentavoEditor::applyLoadingVisibility()
         setVisibility (button.get(), plan.okButtons);
     for (auto& field : ipEditors)
         setVisibility (field.get(), plan.ipEditors);
+    for (auto& label : ipLabels)
+        setVisibility (label.get(), plan.addressLabels);
+    for (auto& label : macLabels)
+        setVisibility (label.get(), plan.addressLabels);
 }
 
 void ZentavoEditor::applyPageVisibility (int pageToApply)

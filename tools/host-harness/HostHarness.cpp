@@ -1,37 +1,33 @@
 // lumora_host_harness: a headless host that loads the built LumoraRC plug-ins and checks what a host
 // sees of them.
 //
-//   lumora_host_harness [--vst3 <bundle>] [--vst2 <library>] [--with-unit] [--preset-window <folder>]
+//   lumora_host_harness [--vst3 <bundle>] [--vst2 <library>] [--with-unit]
+//   lumora_host_harness [--vst3 <bundle>] [--vst2 <library>] --window <session> [--shots <folder>]
 //
 // With --with-unit it also plays a unit in the runner's first unit namespace and checks that the
-// host sees the unit's front panel both ways. With --preset-window it opens the plug-in's window
-// in the X display of DISPLAY and works its preset page (tools/host-harness/preset-window-session.sh
-// makes the display), leaving screenshots in the folder.
+// host sees the unit's front panel both ways. With --window it opens the plug-in's window in a
+// real window on the X display (Xvfb: tools/gui/with-xvfb.sh), runs the named session in it and
+// writes its screenshots to the folder.
 //
 // Exit status 0 when every check passed.
 
 #include "NetworkIsolation.h"
 #include "PluginChecks.h"
-#include "PresetWindowSession.h"
 #include "UnitChecks.h"
+#include "WindowScenarios.h"
+#include "WindowSession.h"
 
 #include <iostream>
 
 namespace
 {
-int runChecks (juce::AudioPluginFormat& format, const juce::String& path, bool withUnit, const juce::String& presetWindowShots)
+int runChecks (juce::AudioPluginFormat& format, const juce::String& path, bool withUnit)
 {
     using namespace lumora::harness;
 
-    CheckReport report;
-    if (presetWindowShots.isNotEmpty())
-    {
-        runPresetWindowSession (format, path, juce::File (presetWindowShots), report);
-        return report.failures();
-    }
-
     std::cout << "== " << format.getName() << ": " << path << std::endl;
 
+    CheckReport report;
     juce::PluginDescription description;
     auto plugin = loadPlugin (format, path, description, report);
 
@@ -122,8 +118,17 @@ int main (int argc, char* argv[])
     // The plug-in searches for its unit on every interface as soon as it is constructed.
     lumora::tools::refuseToStartUnlessIsolated ("lumora_host_harness");
 
+    bool wantsWindow = false;
+    for (int i = 1; i < argc; ++i)
+        wantsWindow = wantsWindow || juce::String (argv[i]) == "--window";
+    if (wantsWindow)
+        lumora::harness::prepareDisplayForWindows();
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+
     juce::StringArray vst3Paths, vst2Paths;
-    juce::String presetWindowShots;
+    juce::String windowSession;
+    juce::File shotFolder = juce::File::getCurrentWorkingDirectory().getChildFile ("window-shots");
     bool withUnit = false;
     for (int i = 1; i < argc; i += 2)
     {
@@ -144,8 +149,10 @@ int main (int argc, char* argv[])
             vst3Paths.add (value);
         else if (option == "--vst2")
             vst2Paths.add (value);
-        else if (option == "--preset-window")
-            presetWindowShots = juce::File::getCurrentWorkingDirectory().getChildFile (value).getFullPathName();
+        else if (option == "--window")
+            windowSession = value;
+        else if (option == "--shots")
+            shotFolder = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         else
         {
             std::cerr << "unknown option " << option << std::endl;
@@ -155,27 +162,46 @@ int main (int argc, char* argv[])
 
     if (vst3Paths.isEmpty() && vst2Paths.isEmpty())
     {
-        std::cerr << "usage: lumora_host_harness [--vst3 <bundle>] [--vst2 <library>] [--with-unit] [--preset-window <folder>]" << std::endl;
+        std::cerr << "usage: lumora_host_harness [--vst3 <bundle>] [--vst2 <library>] [--with-unit]" << std::endl;
         return 2;
     }
 
-    // Before the framework opens the display.
-    if (presetWindowShots.isNotEmpty())
-        lumora::harness::prepareXlibForWindows();
-
-    const juce::ScopedJuceInitialiser_GUI juce;
-
     int failures = 0;
+
+    if (windowSession.isNotEmpty())
+    {
+        if (! lumora::harness::hasDisplay())
+        {
+            std::cerr << "--window needs an X display (run it through tools/gui/with-xvfb.sh)" << std::endl;
+            return 2;
+        }
+
+        juce::VST3PluginFormat vst3;
+        juce::VSTPluginFormat vst2;
+        lumora::harness::CheckReport report;
+        const auto run = [&] (juce::AudioPluginFormat& format, const juce::String& path)
+        {
+            if (! lumora::harness::runWindowScenario (windowSession, format, juce::File (path).getFullPathName(), shotFolder, report))
+                report.expect (false, "a window session named " + windowSession + " (known: " + lumora::harness::windowScenarioNames().joinIntoString (", ") + ")");
+        };
+        for (const auto& path : vst3Paths)
+            run (vst3, path);
+        for (const auto& path : vst2Paths)
+            run (vst2, path);
+
+        std::cout << (report.failures() == 0 ? "all checks passed" : juce::String (report.failures()) + " checks failed") << std::endl;
+        return report.failures() == 0 ? 0 : 1;
+    }
 
     juce::VST3PluginFormat vst3;
     for (const auto& path : vst3Paths)
-        failures += runChecks (vst3, juce::File (path).getFullPathName(), withUnit, presetWindowShots);
+        failures += runChecks (vst3, juce::File (path).getFullPathName(), withUnit);
 
     juce::VSTPluginFormat vst2;
     for (const auto& path : vst2Paths)
-        failures += runChecks (vst2, juce::File (path).getFullPathName(), withUnit, presetWindowShots);
+        failures += runChecks (vst2, juce::File (path).getFullPathName(), withUnit);
 
-    if (! vst3Paths.isEmpty() && ! vst2Paths.isEmpty() && presetWindowShots.isEmpty())
+    if (! vst3Paths.isEmpty() && ! vst2Paths.isEmpty())
         failures += checkSeparateInstanceTables (vst3, juce::File (vst3Paths[0]).getFullPathName(), vst2, juce::File (vst2Paths[0]).getFullPathName());
 
     std::cout << (failures == 0 ? "all checks passed" : juce::String (failures) + " checks failed") << std::endl;
