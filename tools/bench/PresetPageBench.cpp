@@ -8,11 +8,13 @@
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
 #include "Globale module/PresetPage/MainComponent.h"
+#include "RunHome.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -25,6 +27,15 @@ double millisecondsOf (const std::function<void()>& work)
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+}
+
+/** The processor time of the work: on a busy machine the clock on the wall also counts the time
+    the program waited for a core. */
+double cpuMillisecondsOf (const std::function<void()>& work)
+{
+    const auto start = std::clock();
+    work();
+    return 1000.0 * static_cast<double> (std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 double median (std::vector<double> times)
@@ -63,16 +74,12 @@ int main (int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max (1, std::atoi (argv[1])) : 20;
 
-    const juce::TemporaryFile home;
-    home.getFile().createDirectory();
-    setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_DATA_HOME", home.getFile().getChildFile ("data").getFullPathName().toRawUTF8(), 1);
-
+    const RunHome home;
     const juce::ScopedJuceInitialiser_GUI juce;
     ProductDesign design;
     GlobalData data { &design };
 
-    const auto root = home.getFile().getChildFile ("Documents/Quellmar/Presets/LumoraRC");
+    const auto root = home.folder().getChildFile ("Documents/Quellmar/Presets/LumoraRC");
     writeFiles (root, presetCount);
     writeFiles (root.getChildFile ("Many"), presetCount);
     makeFolders (root.getChildFile ("Folders"), presetCount);
@@ -90,10 +97,11 @@ int main (int argc, char** argv)
                                            label.createComponentSnapshot (label.getLocalBounds()); });
 
     // The page opened on the root, which holds the thousand presets, to its first painted frame.
-    std::vector<double> opening;
+    std::vector<double> opening, openingCpu;
     for (int i = 0; i < rounds; ++i)
         opening.push_back (millisecondsOf ([&]
-                                           { openPage (design, data, pictures); }));
+                                           { openingCpu.push_back (cpuMillisecondsOf ([&]
+                                                                                      { openPage (design, data, pictures); })); }));
 
     // A folder of a thousand presets opened from the first column, to its first painted frame.
     auto page = openPage (design, data, pictures);
@@ -120,11 +128,11 @@ int main (int argc, char** argv)
     std::printf ("  decode the pictures (image-loading job)      %8.2f\n", decoding);
     std::printf ("  find the fonts (the window's first text)     %8.2f\n", fonts);
     std::printf ("  open the page on them, first in the process  %8.2f   (target: under 100)\n", opening.front());
+    std::printf ("  the same in processor time                   %8.2f\n", openingCpu.front());
     std::printf ("  open the page on them again (median)         %8.2f\n", median (opening));
     std::printf ("  open such a folder to its first frame        %8.2f   (median)\n", median (folderOpening));
     std::printf ("  one scrolled frame of folder rows            %8.2f   (median of 200)\n", median (scrolling));
 
     page.reset();
-    home.getFile().deleteRecursively();
     return opening.front() < 100.0 ? 0 : 1;
 }
