@@ -88,9 +88,14 @@ PresetPictures PresetMain::decodePictures()
 
 void PresetMain::SetPictures (const PresetPictures& decoded)
 {
+    usePictures (decoded);
+    repaint();
+}
+
+void PresetMain::usePictures (const PresetPictures& decoded)
+{
     pictures = decoded;
     background->setImage (pictures.background);
-    repaint();
 }
 
 void PresetMain::setDesktop (std::unique_ptr<PresetDesktop> newDesktop)
@@ -302,7 +307,7 @@ void PresetMain::resized()
 void PresetMain::paint (juce::Graphics& g)
 {
     if (! pictures.background.isValid())
-        SetPictures (decodePictures());
+        usePictures (decodePictures());
 
     const auto s = sizeFactor;
     const auto k = [s] (float v)

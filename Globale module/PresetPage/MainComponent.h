@@ -92,6 +92,7 @@ public:
 private:
     void timerCallback() override { tick(); }
 
+    void usePictures (const PresetPictures& decoded);
     void ensureLevel (int level);
     void loadPreset (const juce::String& path);
     TableDemoComponent& showListing (const juce::String& folder, int index);
