@@ -277,24 +277,25 @@ void ZentavoEditor::createKnobRow()
 
 void ZentavoEditor::startPictureLoading()
 {
-    // Decoding happens on a worker; the pictures come back to the message thread, and only there
-    // do components see them. The job holds nothing of the window but a safe pointer.
+    // Decoding happens on workers; the pictures come back to the message thread, and only there
+    // do components see them. The jobs hold nothing of the window but a safe pointer. The loading
+    // strip decodes beside the rest: the main page does not wait for the loading animation.
     juce::Component::SafePointer<ZentavoEditor> safeEditor (this);
     auto stopFlag = quitting;
     auto store = pictures;
     auto* data = globalData;
 
     workers.reapFinished();
-    const auto started = workers.start ([safeEditor, stopFlag, store, data] (std::stop_token stop)
-                                        {
-        const auto ending = [&] { return stop.stop_requested() || stopFlag->load(); };
-
+    workers.start ([safeEditor, store] (std::stop_token)
+                   {
         auto loading = store->loadingStrip();
         juce::MessageManager::callAsync ([safeEditor, loading] {
             if (auto* editor = safeEditor.getComponent())
-                editor->loadingStripArrived (loading); });
-        if (ending())
-            return;
+                editor->loadingStripArrived (loading); }); });
+
+    const auto started = workers.start ([safeEditor, stopFlag, store, data] (std::stop_token stop)
+                                        {
+        const auto ending = [&] { return stop.stop_requested() || stopFlag->load(); };
 
         auto front = store->frontPanel();
         auto frontGrey = store->frontPanelGrey();
@@ -315,9 +316,9 @@ void ZentavoEditor::startPictureLoading()
         if (ending())
             return;
 
-        juce::MessageManager::callAsync ([safeEditor, loading, front, frontGrey, missing, strip] {
+        juce::MessageManager::callAsync ([safeEditor, front, frontGrey, missing, strip] {
             if (auto* editor = safeEditor.getComponent())
-                editor->picturesArrived (loading, front, frontGrey, missing, strip); });
+                editor->picturesArrived (front, frontGrey, missing, strip); });
         if (ending())
             return;
 
@@ -339,9 +340,8 @@ void ZentavoEditor::loadingStripArrived (const juce::Image& loading)
     loadingKnob->repaint();
 }
 
-void ZentavoEditor::picturesArrived (const juce::Image& loading, const juce::Image& front, const juce::Image& frontGrey, const juce::Image& missing, const juce::Image& strip)
+void ZentavoEditor::picturesArrived (const juce::Image& front, const juce::Image& frontGrey, const juce::Image& missing, const juce::Image& strip)
 {
-    loadingStripArrived (loading);
     frontImage = front;
     frontImageGrey = frontGrey;
     frontPanel->SetImage (frontImage);
