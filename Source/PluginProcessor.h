@@ -3,6 +3,7 @@
 #include "EditorPictures.h"
 #include "HostState.h"
 #include "Knob.h"
+#include "KnobMap.h"
 #include "MeterAngleTable.h"
 #include "MyImageButton.h"
 #include "PresetOverwriteQuestion.h"
@@ -24,6 +25,7 @@ class TCPIP;
 #include <array>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -186,6 +188,17 @@ private:
     static constexpr int missingReceivesBeforeTest = 10;
 
     bool waitForDeviceRows (int& result);
+
+    // The knobs and switches belong to the message thread; a host call from another thread leaves
+    // its changes to them here, and the message thread's next pass applies them.
+    struct PanelChanges
+    {
+        std::array<std::optional<float>, KnobMap::knobCount> knobs {};
+        std::map<MyImageButton*, int> switches;
+    };
+    void moveKnob (int index, float value);
+    void showSwitch (MyImageButton& button, int state);
+    void applyPanelChanges();
     void recomputeKnobScale (const DeviceRows& rows);
     std::string buildQueuedRequest (const std::vector<int>& queue, const DeviceRows& rows);
     void sendInBackground (const std::string& request);
@@ -239,6 +252,9 @@ private:
     std::atomic<bool> finderStarted { false };
     std::atomic<bool> senderRunning { false };
     std::mutex receiveMutex; // one state receive at a time, whichever thread asks
+    std::mutex panelMutex;
+    PanelChanges panelChanges;
+    std::atomic<bool> panelChangesPending { false };
     MeterAngleTable meterAngleTable;
     NeedleSmoother needleSmoother;
     std::unique_ptr<PresetOverwriteQuestion> overwriteQuestion;
