@@ -5,6 +5,7 @@
 #include "PreferenceLimits.h"
 
 #include "Globale module/Broadcast/Broadcast.h"
+#include "Globale module/CallHome/CallHome.h"
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
 #include "Globale module/GlobalData/Workers.h"
@@ -146,7 +147,7 @@ ZentavoEditor::ZentavoEditor (LumoraRCProcessor& processorToUse,
 
     createKnobRow();
 
-    popupMenu = std::make_unique<MousePopUpMenue> (globalData, productDesign);
+    popupMenu = std::make_unique<MousePopUpMenue> (globalData, productDesign, workers);
     addMouseListener (popupMenu.get(), true);
 
     clippingLed = std::make_unique<ClippingLed>();
@@ -158,6 +159,11 @@ ZentavoEditor::ZentavoEditor (LumoraRCProcessor& processorToUse,
     setSize (800, 219);
 
     startTimer (firstTimerPeriodMs);
+
+    // The once-a-day update check copies what it needs here, so it may outlive this window.
+    workers.start ([check = CallHome (globalData, productDesign)] (std::stop_token stop) mutable
+                   { check.calling (stop); });
+
     processor.setEditorOpen (true);
 }
 

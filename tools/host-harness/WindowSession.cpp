@@ -195,12 +195,8 @@ void WindowSession::runFor (std::chrono::milliseconds duration)
               duration + 1s);
 }
 
-juce::Image WindowSession::capture()
+juce::Image captureScreen (juce::Rectangle<int> area)
 {
-    if (holder == nullptr)
-        return {};
-
-    const auto area = holder->getScreenBounds();
     const auto pixels = xdisplay::grab (area.getX(), area.getY(), area.getWidth(), area.getHeight());
     if (pixels.size() != static_cast<size_t> (area.getWidth()) * static_cast<size_t> (area.getHeight()))
         return {};
@@ -213,6 +209,16 @@ juce::Image WindowSession::capture()
     return image;
 }
 
+juce::Image WindowSession::capture()
+{
+    return holder != nullptr ? captureScreen (holder->getScreenBounds()) : juce::Image();
+}
+
+juce::Point<int> WindowSession::getScreenPosition() const
+{
+    return holder != nullptr ? holder->getScreenPosition() : juce::Point<int>();
+}
+
 juce::Colour WindowSession::pixelAt (int x, int y)
 {
     const auto image = capture();
@@ -223,7 +229,16 @@ juce::Colour WindowSession::pixelAt (int x, int y)
 
 juce::Image WindowSession::saveShot (const juce::String& name)
 {
-    const auto image = capture();
+    return save (name, capture());
+}
+
+juce::Image WindowSession::saveScreenShot (const juce::String& name, juce::Rectangle<int> screenArea)
+{
+    return save (name, captureScreen (screenArea));
+}
+
+juce::Image WindowSession::save (const juce::String& name, const juce::Image& image)
+{
     if (! image.isValid() || options.shotFolder == juce::File())
         return image;
 

@@ -51,6 +51,12 @@ public:
     /** Writes a capture to the shot folder as <name>.png and answers it. */
     juce::Image saveShot (const juce::String& name);
 
+    /** The same for a rectangle of the screen, where the plug-in's menus and other windows show. */
+    juce::Image saveScreenShot (const juce::String& name, juce::Rectangle<int> screenArea);
+
+    /** Where the window's top left corner lies on the screen. */
+    juce::Point<int> getScreenPosition() const;
+
     /** Waits until the window shows the main page: the front panel drawn where the connection
         pages are plain black or white. */
     bool waitForMainPage (std::chrono::milliseconds limit);
@@ -71,6 +77,7 @@ private:
     class Holder;
 
     bool runXdotool (const juce::StringArray& arguments);
+    juce::Image save (const juce::String& name, const juce::Image& image);
 
     CheckReport& report;
     Options options;
@@ -87,4 +94,7 @@ void prepareDisplayForWindows();
 
 /** True when an X display is there to open windows on. */
 bool hasDisplay();
+
+/** What the display shows in a rectangle of the screen. */
+juce::Image captureScreen (juce::Rectangle<int> area);
 }
