@@ -2,6 +2,7 @@
 
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
+#include "Globale module/Load&Safe/FolderLevels.h"
 #include "PresetFolder.h"
 #include "platform/FileEntries.h"
 #include "platform/Folders.h"
@@ -20,7 +21,7 @@ constexpr float columnX[PresetMain::visibleColumns] { 7.0f, 170.0f, 340.0f };
 
 PresetMain::PresetMain (const ProductDesign* productDesignToUse, GlobalData* globalDataToUse)
     : presetList (std::make_unique<PresetList>())
-    , desktop (makeSystemPresetDesktop())
+    , desktop (makeSystemPresetDesktop (globalDataToUse))
     , globalData (globalDataToUse)
     , productDesign (productDesignToUse)
 {
@@ -53,12 +54,12 @@ PresetMain::PresetMain (const ProductDesign* productDesignToUse, GlobalData* glo
 
     presetList->desktop = desktop.get();
 
-    // A failure shows as an empty first column; the processor logs a save that cannot be written.
-    presetRoot = platform::documentsFolder()
-                     .getChildFile (juce::String (productDesign->makerName))
-                     .getChildFile ("Presets")
-                     .getChildFile (juce::String (productDesign->productName));
-    platform::ensureFolder (presetRoot);
+    // Made one level at a time. A failure shows as an empty first column; the processor logs a
+    // save that cannot be written.
+    const auto makerFolder = platform::documentsFolder().getChildFile (juce::String (productDesign->makerName));
+    const auto presetsFolder = makerFolder.getChildFile ("Presets");
+    presetRoot = presetsFolder.getChildFile (juce::String (productDesign->productName));
+    ensureFolderLevels ({ makerFolder, presetsFolder, presetRoot });
 
     presetList->SetCurrentFolder (presetRoot.getFullPathName());
     presetList->Clear();

@@ -1,10 +1,20 @@
 #include "PresetDesktop.h"
 
+#include "Globale module/GlobalData/InstanceWindows.h"
+#include "platform/FileManager.h"
+
 namespace
 {
+/** Its message boxes belong to the plug-in instance and close when it goes, so none outlives
+    the instance or the loaded library. */
 class SystemPresetDesktop : public PresetDesktop
 {
 public:
+    explicit SystemPresetDesktop (const GlobalData* instance)
+        : owner (InstanceWindows::idOf (instance))
+    {
+    }
+
     void showMenu (const juce::PopupMenu& menu, juce::Component& target, std::function<void (int)> chosen) override
     {
         auto shown = menu;
@@ -20,8 +30,8 @@ public:
                                  .withButton (question.okText)
                                  .withButton (question.cancelText);
 
-        juce::AlertWindow::showAsync (options, [answer = std::move (answer)] (int result)
-                                      { answer (result == 1); });
+        InstanceWindows::showMessageBox (owner, options, [answer = std::move (answer)] (int result)
+                                         { answer (result == 1); });
     }
 
     void tell (const juce::String& message) override
@@ -32,17 +42,20 @@ public:
                                  .withMessage (message)
                                  .withButton ("OK");
 
-        juce::AlertWindow::showAsync (options, [] (int) {});
+        InstanceWindows::showMessageBox (owner, options, {});
     }
 
     void reveal (const juce::File& file) override
     {
-        file.revealToUser();
+        platform::revealInFileManager (file);
     }
+
+private:
+    InstanceWindows::InstanceId owner;
 };
 }
 
-std::unique_ptr<PresetDesktop> makeSystemPresetDesktop()
+std::unique_ptr<PresetDesktop> makeSystemPresetDesktop (const GlobalData* instance)
 {
-    return std::make_unique<SystemPresetDesktop>();
+    return std::make_unique<SystemPresetDesktop> (instance);
 }

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+class GlobalData;
+
 /** The texts of a question whether an existing preset may be replaced. */
 struct ReplaceQuestion
 {
@@ -33,5 +35,6 @@ public:
     virtual void reveal (const juce::File& file) = 0;
 };
 
-/** The real desktop: framework menus and message boxes and the framework's reveal operation. */
-std::unique_ptr<PresetDesktop> makeSystemPresetDesktop();
+/** The real desktop: framework menus, message boxes that close with the plug-in instance, and the
+    system's file manager. */
+std::unique_ptr<PresetDesktop> makeSystemPresetDesktop (const GlobalData* instance);

@@ -3,6 +3,7 @@
 #include "Globale module/PresetPage/EditableTextCustomComponent.h"
 #include "Globale module/PresetPage/MainComponent.h"
 #include "support/RecordingPresetDesktop.h"
+#include "support/ScreenRecorder.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -438,6 +439,30 @@ TEST_F (PageFixture, AnswersReachNoReplacedColumnOrCellNorAClosedPage)
     page.reset();
     answer (true);
     EXPECT_EQ (readText (root().getChildFile ("Drums/Kick.fxb")), "old kick");
+}
+
+TEST_F (PageFixture, AsksAndTellsInBoxesThatCloseWithThePlugInInstance)
+{
+    const ScreenRecorder screen;
+    file ("Kick.fxb", "new kick");
+    file ("Drums/Kick.fxb", "old kick");
+    page = std::make_unique<PresetMain> (&design, &data); // with the system's desktop
+    page->setBounds (0, 0, 800, 219);
+
+    cell (0, "Kick.fxb").RunFileMenuItem (Cell::fileCopy);
+    auto& drums = cell (0, "Drums");
+    drums.mouseDown (press (drums, juce::ModifierKeys::leftButtonModifier)); // the folder pasted into
+    drums.RunFolderMenuItem (Cell::folderPaste);
+    ASSERT_EQ (screen.boxes.size(), 1u);
+    EXPECT_EQ (screen.boxes[0].owner, InstanceWindows::idOf (&data));
+    EXPECT_EQ (screen.boxes[0].options.getMessage(), "This preset already exists. Do you want to replace it?");
+    screen.boxes[0].answer (1); // "Ok"
+    EXPECT_EQ (readText (root().getChildFile ("Drums/Kick.fxb")), "new kick");
+
+    EXPECT_FALSE (column (0).RenameRow (rowOf (0, "Kick.fxb"), "a/b"));
+    ASSERT_EQ (screen.boxes.size(), 2u);
+    EXPECT_EQ (screen.boxes[1].owner, InstanceWindows::idOf (&data));
+    EXPECT_TRUE (screen.boxes[1].options.getMessage().contains ("\"a/b\" cannot be used as a name"));
 }
 
 TEST_F (PageFixture, ScrollsThroughATreeTwelveLevelsDeep)
