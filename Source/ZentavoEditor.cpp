@@ -348,7 +348,15 @@ void ZentavoEditor::startPictureLoading()
 
         juce::MessageManager::callAsync ([safeEditor, front, frontGrey, missing, strip] {
             if (auto* editor = safeEditor.getComponent())
-                editor->picturesArrived (front, frontGrey, missing, strip); }); });
+                editor->picturesArrived (front, frontGrey, missing, strip); });
+        if (ending())
+            return;
+
+        // The preset page's pictures too, so that opening the page decodes nothing.
+        auto presetPictures = PresetMain::decodePictures();
+        juce::MessageManager::callAsync ([safeEditor, presetPictures] {
+            if (auto* editor = safeEditor.getComponent())
+                editor->getPresetPage().SetPictures (presetPictures); }); });
 
     if (! started)
         imagesLoading = false; // the instance is going: show what there is

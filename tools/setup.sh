@@ -8,7 +8,7 @@ packages=(
     libgtest-dev googletest
     clang clang-format libclang-rt-14-dev
     iproute2 procps
-    xvfb xauth
+    xvfb xauth xdotool
     fonts-dejavu-core
 )
 

@@ -38,6 +38,12 @@ inline int countInLog (const std::string& logName, const std::string& text)
     return count;
 }
 
+/** Makes a FIFO: a file whose reading would wait for a writer. */
+bool makeFifo (const juce::File& file);
+
+/** Makes an empty file whose name is taken byte for byte, valid UTF-8 or not. */
+bool makeFileWithRawName (const juce::File& folder, const std::string& rawName);
+
 /** Runs a block with the effective user id of "nobody", so that folder rights matter even to root. */
 class ScopedUnprivilegedUser
 {

@@ -7,6 +7,7 @@
 #include "Source/EditorLayout.h"
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <iostream>
 #include <thread>
@@ -89,6 +90,141 @@ namespace
     void showPagesAtTheDefaultSize (juce::AudioPluginFormat& format, const juce::String& path, const juce::File& shots, CheckReport& report)
     {
         showPagesAt ({ 0.1f }, format, path, shots, report);
+    }
+
+    // Knob index to the unit's control number.
+    constexpr int controlOf[] { 1, 3, 5, 7, 9, 2, 4, 6, 8 };
+
+    /** A length of the window at the default size setting 0.1. */
+    int at (float v) { return static_cast<int> (v * 0.1f + v); }
+
+    /** The middle of a row's name in the preset column in place slot (0 to 2): each column is
+        inset by 8, its table has a 1 pixel outline, a 28 pixel header and 22 pixel rows, and the
+        names follow the icon column. */
+    juce::Point<int> presetRow (int slot, int row)
+    {
+        const float columnX[] { 7.0f, 170.0f, 340.0f };
+        return { at (columnX[slot]) + 8 + 1 + at (15) + 40, at (5) + 8 + 1 + 28 + 22 * row + 11 };
+    }
+
+    // The preset the user loads: knob i at (i + 1) / 10.
+    float presetValue (int knob) { return static_cast<float> (knob + 1) / 10.0f; }
+
+    juce::String presetText()
+    {
+        juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Root>\r\n");
+        for (int knob = 0; knob < 9; ++knob)
+            text << "  <Knob" << knob << ">" << presetValue (knob) << "</Knob" << knob << ">\r\n";
+        return text + "</Root>\r\n";
+    }
+
+    juce::File presetRoot (const juce::File& home) { return home.getChildFile ("Documents/Quellmar/Presets/LumoraRC"); }
+
+    /** The preset page's blue beside the columns; the main page is dark grey there. */
+    bool showsPresetPage (const juce::Image& window)
+    {
+        const auto c = window.isValid() ? window.getPixelAt (at (560), at (60)) : juce::Colour();
+        return c.getBlue() > c.getRed() + 40 && c.getBlue() > 80;
+    }
+
+    /** A table in the column place rather than the page's blue, below the first rows. */
+    bool showsColumn (const juce::Image& window, int slot)
+    {
+        const auto p = presetRow (slot, 3);
+        const auto c = window.isValid() ? window.getPixelAt (p.x + 30, p.y) : juce::Colour();
+        return c.isOpaque() && std::abs (c.getBlue() - c.getRed()) < 40;
+    }
+
+    /** The preset page as a user works it: "Presets", a folder, a preset that the unit must
+        receive, "Save" under a new name beside it and a rename in place. */
+    void workPresets (juce::AudioPluginFormat& format, const juce::String& path, const juce::File& shots, CheckReport& report)
+    {
+        const auto prefix = format.getName().toLowerCase() + "-presets-";
+
+        WindowSession::Options options;
+        options.shotFolder = shots;
+        options.prepareHome = [] (const juce::File& home)
+        {
+            const auto root = presetRoot (home);
+            root.getChildFile ("Bass").createDirectory();
+            root.getChildFile ("Drums").createDirectory();
+            root.getChildFile ("Drums/Kick.fxb").replaceWithText (presetText());
+        };
+
+        WindowSession session (format, path, options, report);
+        if (! session.isOpen() || session.getUnit() == nullptr)
+            return;
+
+        const auto root = presetRoot (session.getHome());
+        auto& unit = *session.getUnit();
+        const auto& parameters = session.getPlugin().getParameters();
+
+        report.expect (session.waitForMainPage (20s), "the main page shows");
+        session.runFor (500ms);
+        session.saveShot (prefix + "1-main");
+
+        // "Presets" opens the page; the first column lists Bass and Drums.
+        session.click (at (745) + at (50) / 2, at (5) + at (15) / 2);
+        report.expect (session.runUntil ([&]
+                                         { return showsPresetPage (session.capture()); },
+                                         5s),
+                       "\"Presets\" opens the preset page");
+        session.saveShot (prefix + "2-page");
+
+        const auto drums = presetRow (0, 1);
+        session.click (drums.x, drums.y);
+        report.expect (session.runUntil ([&]
+                                         { return showsColumn (session.capture(), 1); },
+                                         5s),
+                       "a press on \"Drums\" opens it in the second column");
+        session.saveShot (prefix + "3-folder");
+
+        // A press on Kick.fxb loads it: the knobs take its values, and then the unit.
+        const auto kick = presetRow (1, 0);
+        session.click (kick.x, kick.y);
+        const bool received = session.runUntil ([&]
+                                                {
+                                                    for (int knob = 0; knob < 9; ++knob)
+                                                        if (std::abs (unit.getRow (controlOf[knob]).value - static_cast<int> (presetValue (knob) * 127.0f)) > 1)
+                                                            return false;
+                                                    return true; },
+                                                10s);
+        report.expect (received, "the unit received the nine values of Kick.fxb");
+        report.expect (std::abs (parameters[8]->getValue() - presetValue (8)) < 0.006f, "the host sees them too");
+        session.saveShot (prefix + "4-loaded");
+
+        // "Save" under a typed name writes beside the loaded preset.
+        session.click (at (641) + 60, at (145 - 45) + at (15) / 2);
+        session.pressKey ("ctrl+a");
+        session.typeText ("Snare");
+        session.saveShot (prefix + "5-name");
+        session.click (at (641) + 60, at (145 - 25) + at (15) / 2);
+        const auto snare = root.getChildFile ("Drums/Snare.fxb");
+        const bool saved = session.runUntil ([&]
+                                             { return snare.existsAsFile(); },
+                                             5s);
+        report.expect (saved, "\"Save\" writes Drums/Snare.fxb");
+        session.runFor (300ms);
+        const auto document = juce::XmlDocument::parse (snare);
+        report.expect (document != nullptr && std::abs (document->getChildElementAllSubText ("Knob8", {}).getFloatValue() - presetValue (8)) < 0.01f,
+                       "with the loaded values");
+        session.saveShot (prefix + "6-saved");
+
+        // A double click edits the name in place; Return renames the file.
+        const auto second = presetRow (1, 1);
+        session.doubleClick (second.x, second.y);
+        session.pressKey ("ctrl+a");
+        session.typeText ("Clap.fxb");
+        session.saveShot (prefix + "7-renaming");
+        session.pressKey ("Return");
+        const auto clap = root.getChildFile ("Drums/Clap.fxb");
+        report.expect (session.runUntil ([&]
+                                         { return clap.existsAsFile() && ! snare.exists(); },
+                                         5s),
+                       "Snare.fxb is renamed to Clap.fxb");
+        report.expect (root.getChildFile ("Drums/Kick.fxb").existsAsFile(), "and Kick.fxb is still there");
+        session.runFor (300ms);
+        session.saveShot (prefix + "8-renamed");
     }
 
     /** The share of pixels (0..1) that differ between two captures of the same area. */
@@ -472,6 +608,7 @@ namespace
         { "pages-default-size", showPagesAtTheDefaultSize },
         { "address-entry", enterAnAddress },
         { "choose-unit", chooseAUnit },
+        { "presets", workPresets },
         { "menu", useTheRightClickMenu },
     };
 }

@@ -101,6 +101,8 @@ WindowSession::WindowSession (juce::AudioPluginFormat& format, const juce::Strin
     : report (checkReport), options (sessionOptions)
 {
     home = makeHome (options.sizeSetting, options.storedSerial);
+    if (options.prepareHome)
+        options.prepareHome (home);
 
     if (options.withUnit)
         for (int link = 1; link <= std::max (1, options.unitCount); ++link)
@@ -377,6 +379,13 @@ void WindowSession::clickOnScreen (juce::Point<int> position)
     runXdotool ({ "mousemove", "--sync", juce::String (position.x), juce::String (position.y) });
     runFor (250ms);
     runXdotool ({ "click", "1" });
+    runFor (100ms);
+}
+
+void WindowSession::doubleClick (int x, int y)
+{
+    const auto origin = holder != nullptr ? holder->getScreenPosition() : juce::Point<int>();
+    runXdotool ({ "mousemove", "--sync", juce::String (origin.x + x), juce::String (origin.y + y), "click", "--repeat", "2", "--delay", "80", "1" });
     runFor (100ms);
 }
 

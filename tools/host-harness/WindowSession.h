@@ -32,6 +32,7 @@ public:
         int unitCount = 1; // with withUnit: units on the runner's links 1 .. unitCount
         std::function<void (WindowSession&)> beforeLoading; // after the units start, before the plug-in loads
         juce::File shotFolder;
+        std::function<void (const juce::File& home)> prepareHome; // files the plug-in finds at its start
     };
 
     /** The address of the simulated unit on the runner's unit link (from 1). */
@@ -42,6 +43,7 @@ public:
 
     bool isOpen() const noexcept { return editor != nullptr; }
     juce::AudioPluginInstance& getPlugin() noexcept { return *plugin; }
+    const juce::File& getHome() const noexcept { return home; }
     /** The simulated unit on the runner's unit link (from 1); null when none was started there. */
     sim::UnitSimulator* getUnit (int link = 1) noexcept;
 
@@ -87,6 +89,7 @@ public:
     // Input through xdotool, window-relative coordinates.
     void click (int x, int y, int button = 1);
     void clickOnScreen (juce::Point<int> position);
+    void doubleClick (int x, int y);
     void typeText (const juce::String& text);
     void pressKey (const juce::String& keyName);
 

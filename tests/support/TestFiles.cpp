@@ -1,0 +1,20 @@
+#include "TestFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lumora::test
+{
+bool makeFifo (const juce::File& file)
+{
+    return ::mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0;
+}
+
+bool makeFileWithRawName (const juce::File& folder, const std::string& rawName)
+{
+    const auto path = folder.getFullPathName().toStdString() + "/" + rawName;
+    const int descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    return descriptor >= 0 && ::close (descriptor) == 0;
+}
+}
