@@ -20,6 +20,11 @@ public:
     juce::Image knobStrip();
     juce::Image notFound();
 
+    /** Decodes a film strip embedded in parts of whole frames (name1_png, name2_png, ... in the
+        embedded data), each part on a thread of its own, and joins them top to bottom. A null
+        image when there are no parts or one does not decode. */
+    static juce::Image decodeFilmStrip (const char* name);
+
 private:
     /** One picture and the lock under which it is decoded, so two askers never decode it twice
         while different pictures decode side by side. */
@@ -30,6 +35,7 @@ private:
     };
 
     static juce::Image decodeOnce (Slot& slot, const void* data, int size);
+    static juce::Image decodeOnce (Slot& slot, const char* filmStripName);
 
     Slot loading, front, frontGrey, knobs, missing;
 

@@ -292,6 +292,13 @@ void ZentavoEditor::startPictureLoading()
     auto* data = globalData;
 
     workers.reapFinished();
+
+    // The knob strip, the largest picture, starts at once on a job of its own; the job below
+    // decodes the rest meanwhile and then takes the strip from the store, waiting for it there.
+    if (! (data->knobFilmStripCached && data->knobFilmStrip.get().isValid()))
+        workers.start ([store] (std::stop_token)
+                       { store->knobStrip(); });
+
     workers.start ([safeEditor, store] (std::stop_token)
                    {
         auto loading = store->loadingStrip();

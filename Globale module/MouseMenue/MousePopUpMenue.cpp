@@ -20,7 +20,6 @@ constexpr int preferencesHeight = 240;
 MousePopUpMenue::MousePopUpMenue (GlobalData* globalDataToUse, const ProductDesign* productDesignToUse, Workers& workersToUse)
     : globalData (globalDataToUse), productDesign (productDesignToUse), workers (workersToUse)
 {
-    startTimer (timerPeriodMs);
 }
 
 MousePopUpMenue::~MousePopUpMenue()
@@ -93,6 +92,9 @@ void MousePopUpMenue::PopupMenuResult (int id)
 {
     chosenItem = id;
     itemChosen = true;
+
+    // The timer runs only while a choice waits: an idle window costs no wake-ups for the menu.
+    startTimer (timerPeriodMs);
 }
 
 void MousePopUpMenue::timerCallback()
@@ -102,6 +104,7 @@ void MousePopUpMenue::timerCallback()
 
 void MousePopUpMenue::tick()
 {
+    stopTimer();
     if (! itemChosen)
         return;
     itemChosen = false;

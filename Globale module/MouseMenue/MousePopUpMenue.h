@@ -11,7 +11,8 @@ class Workers;
 
 /** The plug-in window's right-click menu. The editor registers it as a mouse listener of the
     window and all its children. A right click anywhere but on the preset page opens the menu;
-    the chosen item is stored, and the menu's 20 ms timer carries it out on its next tick. */
+    the chosen item is stored, and the menu's 20 ms timer, which runs while a choice waits,
+    carries it out on its next tick. */
 class MousePopUpMenue : public juce::MouseListener, private juce::Timer
 {
 public:

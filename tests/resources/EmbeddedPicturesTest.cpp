@@ -1,3 +1,4 @@
+#include "Source/EditorPictures.h"
 #include "Source/PluginProcessor.h"
 #include "support/PanelPreview.h"
 
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -22,8 +24,6 @@ struct EmbeddedPicture
 // Sizes the window, switches, about box and preset page rely on (frame counts follow from them).
 const EmbeddedPicture embeddedPictures[] {
     { "front panel", BinaryData::frontPanel_png, BinaryData::frontPanel_pngSize, "PNG", 2465, 450, false },
-    { "knob film strip", BinaryData::knobFilmStrip_png, BinaryData::knobFilmStrip_pngSize, "PNG", 250, 45000, true },
-    { "loading film strip", BinaryData::loadingFilmStrip_png, BinaryData::loadingFilmStrip_pngSize, "PNG", 300, 45000, true },
     { "unit not found", BinaryData::notFound_png, BinaryData::notFound_pngSize, "PNG", 300, 300, false },
     { "meter bezel", BinaryData::meterBezel_png, BinaryData::meterBezel_pngSize, "PNG", 709, 709, true },
     { "lamp unlit", BinaryData::lampUnlit_png, BinaryData::lampUnlit_pngSize, "PNG", 236, 236, true },
@@ -110,6 +110,55 @@ TEST (EmbeddedPictures, DecodeWithTheirSizeAndType)
     }
 }
 
+TEST (EmbeddedPictures, FilmStripsAreWholeFramesInPartsThatJoinToOneStrip)
+{
+    struct Strip
+    {
+        const char* name;
+        int width;
+        int height;
+    };
+    for (const auto& strip : { Strip { "knobFilmStrip", 250, 45000 }, Strip { "loadingFilmStrip", 300, 45000 } })
+    {
+        SCOPED_TRACE (strip.name);
+        int parts = 0, rows = 0;
+        std::vector<juce::Image> pieces;
+        for (int size = 0;; ++parts)
+        {
+            const auto* data = BinaryData::getNamedResource ((juce::String (strip.name) + juce::String (parts + 1) + "_png").toRawUTF8(), size);
+            if (data == nullptr)
+                break;
+            const auto part = decode (data, size);
+            ASSERT_TRUE (part.isValid());
+            EXPECT_EQ (part.getWidth(), strip.width);
+            EXPECT_EQ (part.getHeight() % strip.width, 0) << "part " << parts + 1 << " cuts a frame";
+            rows += part.getHeight();
+            pieces.push_back (part);
+        }
+        EXPECT_GT (parts, 1);
+        EXPECT_EQ (rows, strip.height);
+
+        const auto whole = EditorPictures::decodeFilmStrip (strip.name);
+        ASSERT_TRUE (whole.isValid());
+        EXPECT_EQ (whole.getWidth(), strip.width);
+        EXPECT_EQ (whole.getHeight(), strip.height);
+        EXPECT_TRUE (whole.hasAlphaChannel());
+
+        // Each part lies where it belongs: a diagonal of its pixels is found in the whole.
+        int top = 0;
+        for (const auto& piece : pieces)
+        {
+            for (int y = 0; y < piece.getHeight(); y += 37)
+            {
+                const auto x = (y * 7) % piece.getWidth();
+                ASSERT_EQ (whole.getPixelAt (x, top + y).getARGB(), piece.getPixelAt (x, y).getARGB()) << "row " << top + y;
+            }
+            top += piece.getHeight();
+        }
+    }
+    EXPECT_FALSE (EditorPictures::decodeFilmStrip ("noSuchStrip").isValid());
+}
+
 TEST (EmbeddedPictures, FrontPanelIsOpaque)
 {
     const auto panel = decode (BinaryData::frontPanel_png, BinaryData::frontPanel_pngSize);
@@ -123,7 +172,7 @@ TEST (EmbeddedPictures, FrontPanelIsOpaque)
 
 TEST (EmbeddedPictures, KnobStripHasADistinctFrameForEveryStepWithClearCorners)
 {
-    const auto strip = decode (BinaryData::knobFilmStrip_png, BinaryData::knobFilmStrip_pngSize);
+    const auto strip = EditorPictures::decodeFilmStrip ("knobFilmStrip");
     ASSERT_EQ (strip.getHeight() / strip.getWidth(), 180);
 
     for (int frame = 0; frame < 180; ++frame)
@@ -142,7 +191,7 @@ TEST (EmbeddedPictures, KnobStripHasADistinctFrameForEveryStepWithClearCorners)
 
 TEST (EmbeddedPictures, LoadingStripLoopsWithoutAJump)
 {
-    const auto strip = decode (BinaryData::loadingFilmStrip_png, BinaryData::loadingFilmStrip_pngSize);
+    const auto strip = EditorPictures::decodeFilmStrip ("loadingFilmStrip");
     ASSERT_EQ (strip.getHeight() / strip.getWidth(), 150);
 
     double largestStep = 0.0;
@@ -311,7 +360,7 @@ TEST (EmbeddedPictures, OtherPicturesAreWrittenAsShownForALook)
             g.drawImage (decode (BinaryData::presetPage_jpg, BinaryData::presetPage_jpgSize), { -4.0f, -4.0f, 1280.0f, 800.0f });
         }
 
-        const auto loading = decode (BinaryData::loadingFilmStrip_png, BinaryData::loadingFilmStrip_pngSize);
+        const auto loading = EditorPictures::decodeFilmStrip ("loadingFilmStrip");
         for (int i = 0; i < 4; ++i)
         {
             g.setColour (i % 2 == 0 ? juce::Colours::black : juce::Colours::white);

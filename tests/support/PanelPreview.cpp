@@ -1,5 +1,7 @@
 #include "PanelPreview.h"
 
+#include "Source/EditorPictures.h"
+
 #include <BinaryData.h>
 
 namespace
@@ -20,7 +22,7 @@ PanelPreview::PanelPreview (const Settings& s)
 {
     frontPanel = embedded (BinaryData::frontPanel_png, BinaryData::frontPanel_pngSize);
     meterBezel = embedded (BinaryData::meterBezel_png, BinaryData::meterBezel_pngSize);
-    const auto strip = embedded (BinaryData::knobFilmStrip_png, BinaryData::knobFilmStrip_pngSize);
+    const auto strip = EditorPictures::decodeFilmStrip ("knobFilmStrip");
     knobLook.SetImage (strip, strip.getHeight() / strip.getWidth());
 
     setSize (scaled (800.0f), scaled (145.0f));

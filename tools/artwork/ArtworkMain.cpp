@@ -6,6 +6,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 
@@ -16,6 +17,10 @@ struct Picture
     const char* fileName;
     std::function<juce::Image()> draw;
 };
+
+// Film strips are written in parts of this many whole frames, "knobFilmStrip1.png" and on, so the
+// plug-in can decode them side by side: one 45000-row picture keeps a single core busy too long.
+constexpr int framesPerStripPart = 30;
 
 juce::Typeface::Ptr loadTypeface (const juce::File& file)
 {
@@ -42,6 +47,18 @@ bool writePicture (const juce::Image& image, const juce::File& file)
             return false;
     }
     return partial.moveFileTo (file);
+}
+
+bool writeFilmStripParts (const juce::Image& strip, const juce::File& folder, const juce::String& name)
+{
+    const auto partHeight = strip.getWidth() * framesPerStripPart;
+    for (int top = 0, part = 1; top < strip.getHeight(); top += partHeight, ++part)
+    {
+        const auto rows = std::min (partHeight, strip.getHeight() - top);
+        if (! writePicture (strip.getClippedImage ({ 0, top, strip.getWidth(), rows }), folder.getChildFile (name + juce::String (part) + ".png")))
+            return false;
+    }
+    return true;
 }
 }
 
@@ -72,10 +89,6 @@ int main (int argc, char** argv)
     const Picture pictures[] {
         { "frontPanel.png", [&]
           { return drawFrontPanel (fonts); } },
-        { "knobFilmStrip.png", []
-          { return drawKnobFilmStrip(); } },
-        { "loadingFilmStrip.png", []
-          { return drawLoadingFilmStrip(); } },
         { "notFound.png", [&]
           { return drawNotFoundPicture (fonts); } },
         { "meterBezel.png", []
@@ -102,6 +115,15 @@ int main (int argc, char** argv)
         if (! writePicture (picture.draw(), file))
         {
             std::cerr << "lumora_artwork: cannot write " << file.getFullPathName() << "\n";
+            return 1;
+        }
+    }
+
+    for (const auto& [name, draw] : { std::pair { "knobFilmStrip", &drawKnobFilmStrip }, std::pair { "loadingFilmStrip", &drawLoadingFilmStrip } })
+    {
+        if (! writeFilmStripParts (draw(), outputFolder, name))
+        {
+            std::cerr << "lumora_artwork: cannot write the parts of " << name << "\n";
             return 1;
         }
     }

@@ -2,7 +2,8 @@
 // simulated unit in the runner's first unit namespace. Prints, without judging them:
 //   - window open to its first painted frame, and to the main page with the unit already found
 //     (the first window of the process, which decodes the pictures, and a later one)
-//   - CPU time per second with the window open and the unit connected, at the default frame rate
+//   - CPU time per second with the window open and the unit connected, at the default frame rate,
+//     and with the window closed, each also by thread (the simulated unit's threads included)
 //   - resident memory with one window open and with eight instances each showing its window
 //
 //   tools/netns/run-in-netns.sh --units 1 -- tools/gui/with-xvfb.sh build/release/tools/bench/lumora-window-bench
@@ -18,10 +19,14 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <iostream>
+#include <map>
+#include <sstream>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -68,6 +73,53 @@ double cpuPercentOver (std::chrono::milliseconds span)
     std::this_thread::sleep_for (span);
     const auto wall = std::chrono::duration<double> (Clock::now() - wallStart).count();
     return 100.0 * (static_cast<double> (std::clock()) / CLOCKS_PER_SEC - cpuStart) / wall;
+}
+
+/** CPU ticks of each thread of this process, by thread id, with the thread's name. */
+std::map<int, std::pair<std::string, long>> threadTicks()
+{
+    std::map<int, std::pair<std::string, long>> ticks;
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc/self/task"))
+    {
+        std::ifstream stat (entry.path() / "stat");
+        std::string line;
+        std::getline (stat, line);
+        const auto open = line.find ('(');
+        const auto close = line.rfind (')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        std::istringstream rest (line.substr (close + 2));
+        std::string field;
+        long user = 0, system = 0;
+        for (int i = 3; i <= 15 && rest >> field; ++i)
+        {
+            if (i == 14)
+                user = std::atol (field.c_str());
+            if (i == 15)
+                system = std::atol (field.c_str());
+        }
+        ticks[std::stoi (entry.path().filename().string())] = { line.substr (open + 1, close - open - 1), user + system };
+    }
+    return ticks;
+}
+
+/** Prints the threads that used CPU between two snapshots, busiest first. */
+void printThreadShares (const std::map<int, std::pair<std::string, long>>& before,
+                        const std::map<int, std::pair<std::string, long>>& after,
+                        double seconds)
+{
+    std::vector<std::pair<double, std::string>> shares;
+    const auto ticksPerSecond = static_cast<double> (sysconf (_SC_CLK_TCK));
+    for (const auto& [id, nameAndTicks] : after)
+    {
+        const auto earlier = before.find (id);
+        const auto used = nameAndTicks.second - (earlier != before.end() ? earlier->second.second : 0);
+        if (used > 0)
+            shares.emplace_back (100.0 * static_cast<double> (used) / ticksPerSecond / seconds, nameAndTicks.first + " (" + std::to_string (id) + ")");
+    }
+    std::sort (shares.rbegin(), shares.rend());
+    for (const auto& [share, name] : shares)
+        std::printf ("    %-48s %8.3f %% of a core\n", name.c_str(), share);
 }
 
 long residentKilobytes()
@@ -217,12 +269,16 @@ int runBench()
     std::printf ("%-52s %8.1f ms\n", "a later window: main page shown", warm.mainPageMs);
 
     std::this_thread::sleep_for (2s);
+    const auto threadsBefore = threadTicks();
     const auto withWindowCpu = cpuPercentOver (10s);
+    const auto threadsWithWindow = threadTicks();
     const auto rssOneWindow = residentKilobytes();
 
     closeWindow (first);
     std::this_thread::sleep_for (1s);
+    const auto threadsClosedBefore = threadTicks();
     const auto withoutWindowCpu = cpuPercentOver (10s);
+    const auto threadsClosed = threadTicks();
 
     onMessageThread ([&]
                      {
@@ -237,7 +293,9 @@ int runBench()
                  std::max (0.0, withWindowCpu - unitCpu),
                  withWindowCpu,
                  unitCpu);
+    printThreadShares (threadsBefore, threadsWithWindow, 10.0);
     std::printf ("%-52s %8.3f %% of a core\n", "CPU, the same with the window closed", std::max (0.0, withoutWindowCpu - unitCpu));
+    printThreadShares (threadsClosedBefore, threadsClosed, 10.0);
 
     // Eight instances in one process, each showing its window.
     for (int i = 0; i < instancesForMemory; ++i)

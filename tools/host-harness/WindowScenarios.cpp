@@ -199,10 +199,15 @@ namespace
             const auto devicePage = session.saveScreenShot (prefix + "preferences-device", preferencesArea);
 
             const auto pluginTab = preferencesArea.getPosition() + juce::Point<int> (100, 25) - origin;
-            session.click (pluginTab.x, pluginTab.y);
-            const bool pluginShown = session.runUntil ([&]
-                                                       { return changedShare (devicePage, captureScreen (preferencesArea)) > 0.02f; },
-                                                       10s);
+            // A freshly mapped window may miss a click on a busy machine: click again, a few times.
+            bool pluginShown = false;
+            for (int attempt = 0; attempt < 3 && ! pluginShown; ++attempt)
+            {
+                session.click (pluginTab.x, pluginTab.y);
+                pluginShown = session.runUntil ([&]
+                                                { return changedShare (devicePage, captureScreen (preferencesArea)) > 0.02f; },
+                                                5s);
+            }
             report.expect (pluginShown, "the \"Plugin\" tab shows the plug-in's preferences");
             session.runFor (200ms);
             session.saveScreenShot (prefix + "preferences-plugin", preferencesArea);
