@@ -4,8 +4,10 @@
 
 #include "Globale module/Load&Safe/StringConversions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -54,6 +56,82 @@ std::optional<float> parseKnobText (const juce::String& text)
         return std::nullopt;
 
     return std::isnan (value) ? 0.0f : value;
+}
+
+juce::String decodeOutsideText (std::string_view bytes)
+{
+    std::string text;
+    text.reserve (bytes.size());
+
+    for (std::size_t i = 0; i < bytes.size();)
+    {
+        const auto byteAt = [&] (std::size_t k)
+        { return static_cast<unsigned char> (bytes[i + k]); };
+        const auto lead = byteAt (0);
+
+        // The sequence length a lead byte announces; 0 for a byte that cannot start one.
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xc2 && lead <= 0xdf ? 2
+                                                 : lead >= 0xe0 && lead <= 0xef   ? 3
+                                                 : lead >= 0xf0 && lead <= 0xf4   ? 4
+                                                                                  : 0;
+        bool valid = length != 0 && length <= bytes.size() - i;
+
+        for (std::size_t k = 1; valid && k < length; ++k)
+            valid = (byteAt (k) & 0xc0) == 0x80;
+
+        // No overlong forms, no surrogates, nothing above U+10FFFF.
+        if (valid && length > 2)
+            valid = ! ((lead == 0xe0 && byteAt (1) < 0xa0) || (lead == 0xed && byteAt (1) > 0x9f)
+                       || (lead == 0xf0 && byteAt (1) < 0x90) || (lead == 0xf4 && byteAt (1) > 0x8f));
+
+        if (valid)
+        {
+            text.append (bytes.substr (i, length));
+            i += length;
+        }
+        else
+        {
+            text.append ("\xef\xbf\xbd");
+            ++i;
+        }
+    }
+
+    const auto usable = std::min (text.size(), static_cast<std::size_t> (std::numeric_limits<int>::max()));
+    return juce::String::fromUTF8 (text.data(), static_cast<int> (usable));
+}
+
+std::unique_ptr<juce::XmlElement> parseOutsideXml (std::string_view bytes)
+{
+    // The document element starts at the first "<" that opens neither a declaration nor a comment.
+    auto element = bytes.find ('<');
+    while (element != std::string_view::npos && element + 1 < bytes.size() && (bytes[element + 1] == '?' || bytes[element + 1] == '!'))
+        element = bytes.find ('<', element + 1);
+
+    if (element != std::string_view::npos && bytes.find ("<?", element) != std::string_view::npos)
+        return nullptr;
+
+    return juce::parseXML (decodeOutsideText (bytes));
+}
+
+std::unique_ptr<juce::XmlElement> readHostStateBlock (const void* data, std::size_t size)
+{
+    constexpr std::size_t headerSize = 8;
+    constexpr juce::uint32 magic = 0x21324356; // "VC2!"
+
+    if (data == nullptr || size <= headerSize)
+        return nullptr;
+
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != magic)
+        return nullptr;
+
+    // A length with its top bit set is no length.
+    const auto length = static_cast<juce::int32> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    if (length <= 0)
+        return nullptr;
+
+    const auto textSize = std::min (size - headerSize, static_cast<std::size_t> (length));
+    return parseOutsideXml (std::string_view (bytes + headerSize, textSize));
 }
 
 std::unique_ptr<juce::XmlElement> makeKnobsDocument (const std::vector<float>& knobs)

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 /** The plug-in's settings as the host stores them with its project: a "Root" element with the
@@ -17,6 +18,21 @@ struct HostStateValues
 };
 
 std::unique_ptr<juce::XmlElement> makeHostStateDocument (const HostStateValues& values);
+
+/** Outside bytes as text: whole, valid UTF-8 sequences are kept, every other byte becomes U+FFFD.
+    The framework's string functions trust each lead byte of a sequence and would step past the
+    end of one that is cut off, so no outside text reaches them undecoded. */
+juce::String decodeOutsideText (std::string_view bytes);
+
+/** The document in outside bytes (decoded as decodeOutsideText does), or nothing when they hold
+    none. Text with a processing instruction ("<?") inside the document is refused: the framework's
+    reader never ends on one that text follows, and the plug-in writes none there. */
+std::unique_ptr<juce::XmlElement> parseOutsideXml (std::string_view bytes);
+
+/** The document of a host-state block as the framework's copyXmlToBinary writes it: "VC2!", the
+    text's length (32 bits, little-endian), the text and a zero byte. Any size and content is safe;
+    nothing for a block that is not of this form or whose text does not parse. */
+std::unique_ptr<juce::XmlElement> readHostStateBlock (const void* data, std::size_t size);
 
 /** "Root" with Knob0..KnobN only, as preset files carry it. */
 std::unique_ptr<juce::XmlElement> makeKnobsDocument (const std::vector<float>& knobs);

@@ -8,12 +8,14 @@
 
 #include "Globale module/Broadcast/Broadcast.h"
 #include "Globale module/DeviceFinder/DeviceFinder.h"
+#include "Globale module/DeviceFinder/UnitReadLog.h"
 #include "Globale module/Load&Safe/StringConversions.h"
 #include "Globale module/Load&Safe/WriteLog.h"
 #include "Globale module/MasterDeviceChecker/MasterDeviceChecker.h"
 #include "Globale module/PluginCommunication/PluginCommunication.h"
 #include "Globale module/TCPIP/TCP & IP.h"
 #include "Globale module/TCPIP/UnitReplies.h"
+#include "platform/Files.h"
 #include "platform/Folders.h"
 
 #include <BinaryData.h>
@@ -229,7 +231,8 @@ void LumoraRCProcessor::setStateInformation (const void* data, int sizeInBytes)
     // Whatever the host hands over, the values as they then stand go to the unit.
     statePending = true;
 
-    const auto document = getXmlFromBinary (data, sizeInBytes);
+    // The block comes straight from the host (a VST2 chunk unchecked): decoded with its size in mind.
+    const auto document = readHostStateBlock (data, sizeInBytes > 0 ? static_cast<std::size_t> (sizeInBytes) : 0);
     if (document == nullptr)
         return;
 
@@ -368,7 +371,8 @@ void LumoraRCProcessor::loadPresetFile (const std::string& path)
     if (! file.existsAsFile() || ! file.loadFileAsData (content))
         return;
 
-    const auto document = PresetFile::parseText (content.toString().toStdString());
+    // The bytes as they are: the preset reader decodes them itself.
+    const auto document = PresetFile::parseText (std::string (static_cast<const char*> (content.getData()), content.getSize()));
     if (document == nullptr)
         return;
 
@@ -380,24 +384,8 @@ bool LumoraRCProcessor::writePresetFile (const juce::File& preset) const
 {
     const auto text = PresetFile::makeText (knobValues());
 
-    const auto written = [&]
-    {
-        if (preset.isDirectory())
-            return false;
-
-        juce::TemporaryFile temporary (preset, juce::TemporaryFile::useHiddenFile);
-        {
-            juce::FileOutputStream stream (temporary.getFile());
-            if (! stream.openedOk() || ! stream.write (text.data(), text.size()))
-                return false;
-            stream.flush();
-            if (stream.getStatus().failed())
-                return false;
-        }
-
-        // A rename: the old preset stays whole until the new one is complete.
-        return temporary.getFile().moveFileTo (preset);
-    }();
+    // Replaced in one step: the old preset stays whole until the new one is complete.
+    const bool written = ! preset.isDirectory() && platform::replaceFileContent (preset, text);
 
     if (! written)
         WriteLog (113, "Error on write the file : " + preset.getFullPathName(), __FILE__, __LINE__, productDesign->productName);
@@ -609,6 +597,10 @@ void LumoraRCProcessor::tick()
             }
             startDeviceChecker();
         }
+
+        // A slave that took the master role over while connected keeps the unit list current too.
+        if (deviceReady)
+            startDeviceChecker();
     }
 
     if (! deviceReady)
@@ -1038,14 +1030,22 @@ void LumoraRCProcessor::resendKnobValues()
     requestPage (buildResendRequest (values), true);
 }
 
+void LumoraRCProcessor::logUnusableReply (UnitReadLog::Read read, const std::optional<std::string>& reply, int line)
+{
+    // The texts of the device search for the same failures, closed by the reachability test.
+    const auto connection = unitLink->isReachable ({}) ? 1 : 0;
+    for (const auto& text : UnitReadLog::failureLines (read, ! reply.has_value(), reply.value_or (std::string()), connection))
+        WriteLog (101, text, __FILE__, line, productDesign->productName);
+}
+
 int LumoraRCProcessor::GetDevicePort()
 {
     const auto reply = requestPage ("/info", false);
 
     // A failed request gives no port: never one read from an older reply of another request.
-    if (! reply.has_value() || reply->size() < 5 || UnitReplies::isErrorPage (*reply))
+    if (! UnitReadLog::isUsable (UnitReadLog::Read::port, ! reply.has_value(), reply.value_or (std::string())))
     {
-        WriteLog (101, "Error in GetDevicePort, no usable reply", __FILE__, __LINE__, productDesign->productName);
+        logUnusableReply (UnitReadLog::Read::port, reply, __LINE__);
         return 0;
     }
 
@@ -1060,9 +1060,9 @@ std::string LumoraRCProcessor::GetSerialFromDevice()
 {
     const auto reply = requestPage ("/dinfo", true);
 
-    if (! reply.has_value() || reply->size() < UnitReplies::completeDinfoSize || UnitReplies::isErrorPage (*reply))
+    if (! UnitReadLog::isUsable (UnitReadLog::Read::serial, ! reply.has_value(), reply.value_or (std::string())))
     {
-        WriteLog (101, "Error in GetSerialFromDevice, no usable reply", __FILE__, __LINE__, productDesign->productName);
+        logUnusableReply (UnitReadLog::Read::serial, reply, __LINE__);
         return "Error";
     }
 

@@ -10,6 +10,7 @@
 #include "StateMessage.h"
 #include "UnitLink.h"
 
+#include "Globale module/DeviceFinder/UnitReadLog.h"
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
 #include "Globale module/GlobalData/Workers.h"
@@ -207,6 +208,7 @@ private:
     void startDeviceChecker();
     void reportConnectionLost();
     std::optional<std::string> requestPage (const std::string& page, bool wholeReplyInOneRecv);
+    void logUnusableReply (UnitReadLog::Read read, const std::optional<std::string>& reply, int line);
     MyImageButton* switchButton (int index) const;
 
     /** A switch's value and changed flag in GlobalData, by its index among the host's values. */

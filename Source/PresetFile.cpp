@@ -23,7 +23,7 @@ std::unique_ptr<juce::XmlElement> parseText (const std::string& text)
     if (start == std::string::npos)
         return nullptr;
 
-    return juce::XmlDocument::parse (juce::String::fromUTF8 (text.data() + start, static_cast<int> (text.size() - start)));
+    return parseOutsideXml (std::string_view (text).substr (start));
 }
 
 juce::File presetRoot (const juce::File& documents, const std::string& maker, const std::string& product)

@@ -15,6 +15,9 @@ declare -A seeds=(
     [FirmwareNumberFuzz]="unit"
     [StateMessageFuzz]="state"
     [UpdateReplyFuzz]="update"
+    [GuiSettingsFuzz]="settings"
+    [HostStateFuzz]="host-state presets"
+    [PresetFileFuzz]="presets"
 )
 
 work="$(mktemp -d)"
@@ -28,7 +31,8 @@ if [[ $(id -u) -eq 0 ]] && command -v unshare > /dev/null; then
 fi
 
 status=0
-for fuzzer in DiscoveryAnswerFuzz DinfoRepliesFuzz InfoPortFuzz FirmwareNumberFuzz StateMessageFuzz UpdateReplyFuzz; do
+for fuzzer in DiscoveryAnswerFuzz DinfoRepliesFuzz InfoPortFuzz FirmwareNumberFuzz StateMessageFuzz UpdateReplyFuzz \
+    GuiSettingsFuzz HostStateFuzz PresetFileFuzz; do
     corpus="$work/$fuzzer"
     mkdir -p "$corpus"
     seedDirs=()
@@ -36,7 +40,7 @@ for fuzzer in DiscoveryAnswerFuzz DinfoRepliesFuzz InfoPortFuzz FirmwareNumberFu
         seedDirs+=("tests/fixtures/$seed")
     done
 
-    if "${isolate[@]}" "build/fuzz/tests/fuzz/$fuzzer" -max_total_time="$seconds" -max_len=4096 \
+    if "${isolate[@]}" "build/fuzz/tests/fuzz/$fuzzer" -max_total_time="$seconds" -timeout=10 -max_len=4096 \
         -artifact_prefix="$artifacts/$fuzzer-" "$corpus" "${seedDirs[@]}" > "$work/$fuzzer.log" 2>&1; then
         echo "fuzz $fuzzer: ok (${seconds}s)"
     else

@@ -78,17 +78,33 @@ platform::ShouldStop Broadcast::makeShouldStop (const std::stop_token& stop) con
     { return stop.stop_requested() || (data != nullptr && data->pleaseExit.load()); };
 }
 
-int Broadcast::BroadcastToAllInterfaces (std::stop_token stop)
+Broadcast::DiscoveryResult Broadcast::discover (std::stop_token stop)
 {
     WriteLog (1, "Start Broadcast To All Interfaces", __FILE__, __LINE__, "Pellido");
 
     if (globalData != nullptr)
         globalData->broadcastRunning = true;
 
+    DiscoveryResult result;
+
     if (DiscoveryTurn::get().take (std::chrono::steady_clock::now() + timing.turnWait, makeShouldStop (stop)))
     {
-        discoverOnAllInterfaces (stop);
+        count = 0;
+
+        for (const auto target : DiscoveryAnswer::broadcastTargets (platform::ipv4Interfaces()))
+        {
+            if (makeShouldStop (stop)())
+                break;
+
+            listenOnInterface (target, stop, result);
+        }
+
         DiscoveryTurn::get().give();
+    }
+    else
+    {
+        // No turn in time: this discovery found nothing, and an older count must not pass for its own.
+        count = 0;
     }
 
     WriteLog (1, "Ended Broadcast To All Interfaces", __FILE__, __LINE__, "Pellido");
@@ -96,23 +112,31 @@ int Broadcast::BroadcastToAllInterfaces (std::stop_token stop)
     if (globalData != nullptr)
         globalData->broadcastRunning = false;
 
+    return result;
+}
+
+int Broadcast::BroadcastToAllInterfaces (std::stop_token stop)
+{
+    discover (stop);
     return 1;
 }
 
-void Broadcast::discoverOnAllInterfaces (const std::stop_token& stop)
+int Broadcast::BroadcastOnInterface (platform::Ipv4Address broadcastAddress, std::stop_token stop)
 {
-    count = 0;
-
-    for (const auto target : DiscoveryAnswer::broadcastTargets (platform::ipv4Interfaces()))
+    // Adds to the answers the object holds, as one step of a discovery made by hand.
+    DiscoveryResult result;
     {
-        if (makeShouldStop (stop)())
-            break;
-
-        BroadcastOnInterface (target, stop);
+        const std::scoped_lock lock (listMutex);
+        result.count = count.load();
+        result.names = names;
+        result.ips = ips;
+        result.lastHitIp = lastHitIp;
     }
+
+    return listenOnInterface (broadcastAddress, stop, result);
 }
 
-int Broadcast::BroadcastOnInterface (platform::Ipv4Address broadcastAddress, std::stop_token stop)
+int Broadcast::listenOnInterface (platform::Ipv4Address broadcastAddress, const std::stop_token& stop, DiscoveryResult& result)
 {
     auto socket = platform::UdpSocket::create();
 
@@ -135,36 +159,47 @@ int Broadcast::BroadcastOnInterface (platform::Ipv4Address broadcastAddress, std
             return -5;
 
         if (received.result != platform::IoResult::done)
-            return anyDatagram && count.load() > 0 ? 1 : -6;
+            return anyDatagram && result.count > 0 ? 1 : -6;
 
         anyDatagram = true;
-        takeAnswer (std::string_view (buffer.data(), received.size), received.sender);
+        takeAnswer (std::string_view (buffer.data(), received.size), received.sender, result);
     }
 }
 
-void Broadcast::takeAnswer (std::string_view datagram, platform::Ipv4Address sender)
+void Broadcast::takeAnswer (std::string_view datagram, platform::Ipv4Address sender, DiscoveryResult& result)
 {
     const auto answer = DiscoveryAnswer::parse (datagram, expectedName);
     if (! answer.accepted)
         return;
 
-    const auto name = answerText (answer.name);
-    const std::scoped_lock lock (listMutex);
-    const auto known = count.load();
+    const auto known = result.count;
 
     // The lists hold nine units; a tenth one is left out.
     if (known >= maxAnswers)
         return;
 
-    names[static_cast<size_t> (known + 1)] = name;
+    const auto name = answerText (answer.name);
+    const auto slot = static_cast<size_t> (known + 1);
+    result.names[slot] = name;
+    {
+        const std::scoped_lock lock (listMutex);
+        names[slot] = name;
+    }
 
     for (int index = known; index >= 1; --index)
-        if (names[static_cast<size_t> (index)] == name)
+        if (result.names[static_cast<size_t> (index)] == name)
             return; // a unit that answered before
 
     const auto address = platform::formatIpv4 (sender);
-    lastHitIp = address;
-    ips[static_cast<size_t> (known + 1)] = address;
+    result.lastHitIp = address;
+    result.ips[slot] = address;
+    result.count = known + 1;
+
+    {
+        const std::scoped_lock lock (listMutex);
+        lastHitIp = address;
+        ips[slot] = address;
+    }
 
     if (globalData != nullptr)
     {

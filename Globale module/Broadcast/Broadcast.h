@@ -38,15 +38,29 @@ public:
         Milliseconds turnWait { 30000 }; // longest wait for another discovery to end
     };
 
+    /** The accepted answers of one discovery, entries 1 .. count in the order they came. */
+    struct DiscoveryResult
+    {
+        int count = 0;
+        std::array<juce::String, listSize> names;
+        std::array<std::string, listSize> ips;
+        std::string lastHitIp;
+    };
+
     Broadcast (std::string expectedName, GlobalData* globalData);
 
-    /** Discovers on every interface that belongs to a network adapter. Always 1; the answers are
-        in getCount(), the lists and GlobalData. */
+    /** Discovers on every interface that belongs to a network adapter and hands the caller the
+        answers of this very discovery, whatever other discoveries of the object run before or after
+        it. A discovery that does not get its turn within the turn wait finds nothing. The answers
+        also go to the object's lists and GlobalData as they come. */
+    DiscoveryResult discover (std::stop_token stop = {});
+
+    /** discover(), for callers that only look at the object's lists and GlobalData. Always 1. */
     int BroadcastToAllInterfaces (std::stop_token stop = {});
 
-    /** Discovers on one interface. 1 listening ended after answers (of this or an earlier interface
-        of the same discovery); -6 no answer, or none accepted while the count is 0; -5 a receive
-        error; 10 the discovery socket could not be set up. */
+    /** Discovers on one interface, adding to the object's lists. 1 listening ended after answers
+        (of this or an earlier interface of the same discovery); -6 no answer, or none accepted
+        while the count is 0; -5 a receive error; 10 the discovery socket could not be set up. */
     int BroadcastOnInterface (platform::Ipv4Address broadcastAddress, std::stop_token stop = {});
 
     /** The text of one state datagram from the unit's address (GlobalData::deviceIp) on
@@ -65,10 +79,10 @@ public:
 
 private:
     platform::ShouldStop makeShouldStop (const std::stop_token& stop) const;
-    void discoverOnAllInterfaces (const std::stop_token& stop);
-    void takeAnswer (std::string_view datagram, platform::Ipv4Address sender);
+    int listenOnInterface (platform::Ipv4Address broadcastAddress, const std::stop_token& stop, DiscoveryResult& result);
+    void takeAnswer (std::string_view datagram, platform::Ipv4Address sender, DiscoveryResult& result);
 
-    mutable std::mutex listMutex; // guards names, lastHitIp and ips
+    mutable std::mutex listMutex; // guards names, lastHitIp and ips: a copy of the latest discovery's answers
     std::array<juce::String, listSize> names;
     GlobalData* const globalData;
     const std::string expectedName;

@@ -12,16 +12,6 @@
 
 namespace
 {
-/** A reply as a log message: bytes outside printable ASCII become '?', so no reply can upset the log. */
-juce::String asLogText (std::string_view reply)
-{
-    std::string text (reply);
-    for (auto& character : text)
-        if (static_cast<unsigned char> (character) >= 0x80 || character == '\0')
-            character = '?';
-    return juce::String (text);
-}
-
 juce::String number (int value)
 {
     return juce::String (IntToString (value));
@@ -145,15 +135,16 @@ int DeviceFinder::LoadAndCheck()
 
 int DeviceFinder::findDevice()
 {
-    broadcast->BroadcastToAllInterfaces (stop);
-    const auto count = std::min (broadcast->getCount(), Broadcast::maxAnswers);
+    // This search's own answers: a discovery started meanwhile (the device check) cannot change them.
+    const auto found = broadcast->discover (stop);
+    const auto count = std::min (found.count, Broadcast::maxAnswers);
 
     if (count <= 0)
         return -10;
 
     if (count == 1)
     {
-        const auto address = broadcast->getLastHitIp();
+        const auto address = found.lastHitIp;
         tcpip->SetIP (address);
         globalData->SetIP (address);
 
@@ -175,7 +166,7 @@ int DeviceFinder::findDevice()
 
     for (int i = 1; i <= count && ! stopping(); ++i)
     {
-        tcpip->SetIP (broadcast->getIp (i));
+        tcpip->SetIP (found.ips[static_cast<size_t> (i)]);
 
         if (CheckConnection() <= 0)
             continue;
@@ -188,7 +179,7 @@ int DeviceFinder::findDevice()
         }
 
         if (check == 2)
-            globalData->SetFoundSerial (i, broadcast->getName (i).toStdString());
+            globalData->SetFoundSerial (i, found.names[static_cast<size_t> (i)].toStdString());
     }
 
     return globalData->deviceSerial.get().empty() ? 10 : 12;
@@ -211,7 +202,7 @@ int DeviceFinder::CheckRightDevice (int index)
         if (errorPage)
             log (101, "Error in CheckRightDevice, find 404", __LINE__);
         if (tooShort)
-            log (101, "Error in CheckRightDevice, length is " + number (length) + " returned = " + asLogText (reply) + " " + number (connection), __LINE__);
+            log (101, "Error in CheckRightDevice, length is " + number (length) + " returned = " + UnitReadLog::asLogText (reply) + " " + number (connection), __LINE__);
         return -1;
     }
 
@@ -241,23 +232,21 @@ int DeviceFinder::CheckConnection()
     return -1;
 }
 
+void DeviceFinder::logUnusableReply (UnitReadLog::Read read, bool requestFailed, std::string_view reply, int line) const
+{
+    const auto connection = tcpip->CheckConnection (stop);
+    for (const auto& text : UnitReadLog::failureLines (read, requestFailed, reply, connection))
+        log (101, text, line);
+}
+
 std::optional<int> DeviceFinder::GetDevicePort()
 {
     const auto answer = tcpip->FetchSite ("/info", false, stop);
     const auto& reply = answer.reply;
     const bool failed = answer.result < 0;
-    const bool errorPage = UnitReplies::isErrorPage (reply);
 
-    if (failed || errorPage || reply.size() < 5)
-    {
-        const auto connection = number (tcpip->CheckConnection (stop));
-        if (failed)
-            log (101, "Error in GetDevicePort, result < 0 " + connection, __LINE__);
-        if (errorPage)
-            log (101, "Error in GetDevicePort, find 404 " + connection, __LINE__);
-        if (reply.size() < UnitReplies::completeDinfoSize)
-            log (101, "Error in CheckDeviceSequenz, length is " + number (static_cast<int> (reply.size())) + " returned = " + asLogText (reply) + " " + connection, __LINE__);
-    }
+    if (! UnitReadLog::isUsable (UnitReadLog::Read::port, failed, reply))
+        logUnusableReply (UnitReadLog::Read::port, failed, reply, __LINE__);
 
     if (failed)
         return std::nullopt;
@@ -274,18 +263,10 @@ std::optional<std::string> DeviceFinder::readSerial()
     const auto answer = tcpip->FetchSite ("/dinfo", true, stop);
     const auto& reply = answer.reply;
     const bool failed = answer.result < 0;
-    const bool errorPage = UnitReplies::isErrorPage (reply);
-    const bool tooShort = reply.size() < UnitReplies::completeDinfoSize;
 
-    if (failed || errorPage || tooShort)
+    if (! UnitReadLog::isUsable (UnitReadLog::Read::serial, failed, reply))
     {
-        const auto connection = number (tcpip->CheckConnection (stop));
-        if (failed)
-            log (101, "Error in GetSerialFromDevice, result < 0 " + connection, __LINE__);
-        if (errorPage)
-            log (101, "Error in GetSerialFromDevice, find 404 " + connection, __LINE__);
-        if (tooShort)
-            log (101, "Error in GetSerialFromDevice, length is " + number (static_cast<int> (reply.size())) + " returned = " + asLogText (reply) + " " + connection, __LINE__);
+        logUnusableReply (UnitReadLog::Read::serial, failed, reply, __LINE__);
         return std::nullopt;
     }
 

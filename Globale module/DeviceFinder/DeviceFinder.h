@@ -1,10 +1,13 @@
 #pragma once
 
+#include "UnitReadLog.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 class Broadcast;
 class GlobalData;
@@ -67,6 +70,8 @@ public:
 
 private:
     std::optional<std::string> readSerial();
+    /** Tests whether the unit still answers and logs why a reply cannot be used. */
+    void logUnusableReply (UnitReadLog::Read read, bool requestFailed, std::string_view reply, int line) const;
     void storeSerialAndPort();
     bool stopping() const;
     void log (int code, const juce::String& message, int line) const;

@@ -55,6 +55,7 @@ public:
     List answerIps;
     std::atomic<int> answerCount { 0 };
     std::atomic<bool> deviceCheckIdle { true };
+    std::atomic<bool> deviceCheckFinished { false }; // a device check has filled the lists at least once
     std::atomic<bool> devicePendingChoice { false };
     std::atomic<int> devicesFoundCount { 0 };
     std::atomic<bool> deviceFinderRunning { true };

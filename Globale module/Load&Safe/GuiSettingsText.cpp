@@ -2,6 +2,7 @@
 
 #include "StringConversions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -69,25 +70,51 @@ std::optional<float> parseSizeValue (std::string_view value) noexcept
     float number = 0.0f;
     const auto [end, error] = std::from_chars (value.data(), value.data() + value.size(), number);
 
-    if (error != std::errc() || end == value.data() || ! std::isfinite (number))
+    if (end == value.data() || (error != std::errc() && error != std::errc::result_out_of_range) || std::isnan (number))
         return std::nullopt;
 
-    return number;
+    // A number beyond a float's range reads as the nearest infinity, and is clamped like any other.
+    if (error == std::errc::result_out_of_range)
+        number = value.front() == '-' ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+
+    return std::clamp (number, minimumSize, maximumSize);
+}
+
+int parseKnobResolutionValue (std::string_view value) noexcept
+{
+    return std::clamp (StringToInt (value), minimumKnobResolution, maximumKnobResolution);
 }
 
 std::optional<int> parseFpsValue (std::string_view value) noexcept
 {
-    if (value.empty())
+    // StringToInt reads no number as 0, which must not count as a frame rate of 0.
+    const auto number = value.find_first_not_of (" \t\n\v\f\r");
+    if (number == std::string_view::npos)
         return std::nullopt;
 
-    const auto fps = StringToInt (value);
-    if (fps < minimumFps || fps > maximumFps)
+    auto digits = value.substr (number);
+    if (digits.front() == '+' || digits.front() == '-')
+        digits.remove_prefix (1);
+    if (digits.empty() || digits.front() < '0' || digits.front() > '9')
         return std::nullopt;
 
-    return fps;
+    return std::clamp (StringToInt (value), minimumFps, maximumFps);
 }
 
 bool parseZeroPresetValue (std::string_view value) noexcept
 {
     return value != "0";
+}
+
+GuiSettingsRead readGuiSettingsText (std::string_view text) noexcept
+{
+    const auto fields = splitGuiSettingsText (text);
+
+    GuiSettingsRead read;
+    read.size = parseSizeValue (fields.size);
+    read.knobResolution = parseKnobResolutionValue (fields.knobResolution);
+    read.serial = fields.serial;
+    read.fps = parseFpsValue (fields.fps);
+    read.zeroPreset = parseZeroPresetValue (fields.zeroPreset);
+    return read;
 }

@@ -29,14 +29,36 @@ struct GuiSettingsFields
 
 GuiSettingsFields splitGuiSettingsText (std::string_view text) noexcept;
 
-/** A finite decimal number at the start of the value (leading blanks allowed), else nothing. */
+// The ranges the preferences window allows; values read from the file are clamped to them.
+constexpr float minimumSize = 0.0f;
+constexpr float maximumSize = 5.0f;
+constexpr int minimumKnobResolution = 0; // what the default resolution is written as
+constexpr int maximumKnobResolution = 1000;
+constexpr int minimumFps = 1;
+constexpr int maximumFps = 120;
+
+/** A finite decimal number at the start of the value (leading blanks allowed), clamped to the size
+    range; nothing when the value starts with no such number. */
 std::optional<float> parseSizeValue (std::string_view value) noexcept;
 
-/** A frame rate the editor can run at (1..240), else nothing. */
+/** The value read as StringToInt reads it (no number reads as 0), clamped to the resolution range. */
+int parseKnobResolutionValue (std::string_view value) noexcept;
+
+/** The whole number at the start of the value (leading blanks and a sign allowed), clamped to the
+    frame-rate range; nothing when the value starts with no number. */
 std::optional<int> parseFpsValue (std::string_view value) noexcept;
 
 /** Ignoring empty presets stays on unless the value is exactly "0". */
 bool parseZeroPresetValue (std::string_view value) noexcept;
 
-constexpr int minimumFps = 1;
-constexpr int maximumFps = 240;
+/** What a "GuiSettings.txt" text asks for, every number within the preferences window's range. */
+struct GuiSettingsRead
+{
+    std::optional<float> size; // nothing: not a number, the current size stays
+    int knobResolution = 0;
+    std::string_view serial; // a part of the text read
+    std::optional<int> fps; // nothing: empty or not a number, the current rate stays
+    bool zeroPreset = true;
+};
+
+GuiSettingsRead readGuiSettingsText (std::string_view text) noexcept;

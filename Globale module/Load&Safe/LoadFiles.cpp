@@ -7,6 +7,7 @@
 
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesignBase.h"
+#include "platform/Files.h"
 #include "platform/Folders.h"
 
 #include <mutex>
@@ -45,27 +46,6 @@ std::optional<std::string> readWholeFile (const juce::File& file)
     if (! file.loadFileAsData (data))
         return std::nullopt;
     return std::string (static_cast<const char*> (data.getData()), data.getSize());
-}
-
-bool replaceFileContent (const juce::File& target, const std::string& text)
-{
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-
-    {
-        juce::FileOutputStream stream (temporary.getFile());
-        if (! stream.openedOk())
-            return false;
-
-        if (! stream.write (text.data(), text.size()))
-            return false;
-
-        stream.flush();
-        if (stream.getStatus().failed())
-            return false;
-    }
-
-    // A rename: a crash leaves either the old file or the new one, never half of one.
-    return temporary.getFile().moveFileTo (target);
 }
 }
 
@@ -147,8 +127,10 @@ int SafeAndLoad::SafeFiles (const std::string& fileName, const std::string& text
 
     const auto file = search.folder->getChildFile (juce::String (fileName) + ".txt");
 
+    // Replaced in one step: another instance, deliverable or process reading the file meanwhile
+    // sees the old text or the new one, never a missing or partial file.
     const std::scoped_lock lock (settingsWriteMutex);
-    if (! replaceFileContent (file, text))
+    if (! platform::replaceFileContent (file, text))
     {
         log (113, "Error on write the file : " + file.getFileName(), __LINE__);
         return -3;
@@ -189,18 +171,18 @@ int SafeAndLoad::LoadPellidoGuiSettings()
     if (! text.has_value() || text->empty())
         return 1;
 
-    const auto fields = splitGuiSettingsText (*text);
+    const auto read = readGuiSettingsText (*text);
 
     // A damaged value keeps what the record holds; every setter still runs so the file is rewritten.
-    globalData->SetSize (parseSizeValue (fields.size).value_or (globalData->sizeFactor));
-    globalData->SetKnobResolution (static_cast<float> (StringToInt (fields.knobResolution)));
-    globalData->SetSerial (std::string (fields.serial));
-    globalData->SetZeroPreset (parseZeroPresetValue (fields.zeroPreset));
+    globalData->SetSize (read.size.value_or (globalData->sizeFactor));
+    globalData->SetKnobResolution (static_cast<float> (read.knobResolution));
+    globalData->SetSerial (std::string (read.serial));
+    globalData->SetZeroPreset (read.zeroPreset);
 
-    if (const auto fps = parseFpsValue (fields.fps))
+    if (read.fps.has_value())
     {
-        globalData->fps = *fps;
-        globalData->framePeriodMs = 1000 / *fps;
+        globalData->fps = *read.fps;
+        globalData->framePeriodMs = 1000 / *read.fps;
         globalData->fpsChanged.raise();
     }
 

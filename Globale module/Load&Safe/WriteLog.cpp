@@ -1,5 +1,6 @@
 #include "WriteLog.h"
 
+#include "platform/Files.h"
 #include "platform/Folders.h"
 
 #include <mutex>
@@ -72,7 +73,7 @@ void WriteLog (int code, const juce::String& message, const std::string& sourceP
     const auto folder = appData->getChildFile (makerFolder).getChildFile (juce::String (logName));
     const auto text = formatLogLine (code, message, sourcePath, line) + "\n";
 
-    // One lock around naming and appending: lines of concurrent callers never mix.
+    // One lock around naming and appending keeps this library's own lines in order.
     const std::scoped_lock lock (logMutex);
 
     platform::ensureFolder (folder);
@@ -80,7 +81,7 @@ void WriteLog (int code, const juce::String& message, const std::string& sourceP
     if (logFileName.empty())
         logFileName = juce::Time::getCurrentTime().formatted ("%d-%m-%Y").toStdString() + ".txt";
 
-    juce::FileOutputStream stream (folder.getChildFile (juce::String (logFileName)));
-    if (stream.openedOk())
-        stream.write (text.data(), text.size());
+    // Opened for appending per line: the other deliverables and processes that write the same
+    // file append their lines too, and no line lands on top of another.
+    platform::appendToFile (folder.getChildFile (juce::String (logFileName)), text);
 }

@@ -68,29 +68,31 @@ void MasterDeviceChecker::CheckDeviceThread (std::stop_token stop)
                      { return globalData->searchBusy != 1; }))
         return;
 
-    broadcast->BroadcastToAllInterfaces (stop);
+    // This check's own answers: a search started meanwhile cannot change them.
+    const auto found = broadcast->discover (stop);
     if (stop.stop_requested() || globalData->pleaseExit)
         return;
 
-    const auto count = std::clamp (broadcast->getCount(), 0, Broadcast::maxAnswers);
+    const auto count = std::clamp (found.count, 0, Broadcast::maxAnswers);
     globalData->foundIpCount = count;
-    copyAnswers (count);
+    copyAnswers (found, count);
     findFreeUnits (count);
+    globalData->deviceCheckFinished = true;
 
     WriteLog (0, "Check Device Thread ended", __FILE__, __LINE__, "Pellido");
 }
 
-void MasterDeviceChecker::copyAnswers (int count)
+void MasterDeviceChecker::copyAnswers (const Broadcast::DiscoveryResult& found, int count)
 {
     // Without an answer nothing is listed: an earlier discovery's unit may be gone.
     globalData->devicesFoundCount = count;
 
     for (int i = 1; i <= count; ++i)
     {
-        const auto ip = broadcast->getIp (i);
+        const auto& ip = found.ips[static_cast<size_t> (i)];
         globalData->SetBroadcastIp (i, ip);
         globalData->SetFoundIp (i, ip);
-        globalData->SetFoundSerial (i, broadcast->getName (i).toStdString());
+        globalData->SetFoundSerial (i, found.names[static_cast<size_t> (i)].toStdString());
     }
 }
 

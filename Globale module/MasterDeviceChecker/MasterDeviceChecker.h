@@ -1,11 +1,12 @@
 #pragma once
 
+#include "Globale module/Broadcast/Broadcast.h"
+
 #include <juce_events/juce_events.h>
 
 #include <chrono>
 #include <stop_token>
 
-class Broadcast;
 class GlobalData;
 class TCPIP;
 class Workers;
@@ -40,7 +41,7 @@ public:
 
 private:
     void timerCallback() override;
-    void copyAnswers (int count);
+    void copyAnswers (const Broadcast::DiscoveryResult& found, int count);
     void findFreeUnits (int count);
 
     GlobalData* globalData;

@@ -100,16 +100,36 @@ void MessageTable::unregisterInstance (int slot, bool wasMaster)
     }
 }
 
+bool MessageTable::takeOverLocked (int slot)
+{
+    if (masterHolder == slot)
+        return true;
+
+    if (masterHolder != noSlot && isHeldLocked (masterHolder))
+        return false;
+
+    masterHolder = slot;
+    if (MessageSender[masterMailbox] == slot)
+    {
+        Messages[masterMailbox] = 0;
+        MessageSender[masterMailbox] = 0;
+    }
+    clearMasterSideLocked();
+    return true;
+}
+
+bool MessageTable::takeOverFromGoneMaster (int slot)
+{
+    const std::scoped_lock lock (mutex);
+    return isHeldLocked (slot) && takeOverLocked (slot);
+}
+
 MessageTable::Announce MessageTable::announce (int slot)
 {
     const std::scoped_lock lock (mutex);
 
-    if (masterHolder == noSlot || ! isHeldLocked (masterHolder))
-    {
-        masterHolder = slot;
-        clearMasterSideLocked();
+    if (takeOverLocked (slot))
         return Announce::tookOver;
-    }
 
     if (Messages[masterMailbox] != 0)
         return Announce::busy;

@@ -47,8 +47,14 @@ public:
         busy // the master lives and its mailbox is busy: try again later
     };
 
-    /** One try of a new slave to announce itself. */
+    /** One try of a new slave to announce itself. A caller that holds the master role already is
+        told tookOver. */
     Announce announce (int slot);
+
+    /** Makes the caller the master when no master lives (it ended without handing over); true when
+        the caller holds the master role afterwards. A message that the caller itself left in the
+        master's mailbox goes; those of other living slaves stay for it to serve. */
+    bool takeOverFromGoneMaster (int slot);
 
     /** The number waiting in a mailbox; -1 outside the table. */
     int read (int mailbox) const;
@@ -111,6 +117,7 @@ private:
     Answer postAnswerLocked (int ownMailbox, int number, int target, int sender);
     void clearLocked();
     void clearMasterSideLocked();
+    bool takeOverLocked (int slot);
 
     mutable std::mutex mutex;
 

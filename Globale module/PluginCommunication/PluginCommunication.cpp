@@ -103,6 +103,11 @@ void PluginCommunication::tick()
 
     workers.reapFinished();
 
+    // A master that ended without answering (a host's short-lived instance) leaves nobody to serve
+    // the slaves' messages: the first slave to notice becomes the master and searches itself.
+    if (! globalData->isMaster && table.takeOverFromGoneMaster (slot))
+        becomeMaster();
+
     const auto mailbox = ownMailbox();
     if (const auto number = table.read (mailbox); number != 0)
         HandleMessage (number, table.readSender (mailbox));
@@ -211,8 +216,9 @@ void PluginCommunication::AcceptRegister (int sender)
 
 void PluginCommunication::RequestedIp (int requester)
 {
-    // While the periodic check runs the request stays, so the offer always reflects a finished check.
-    if (! globalData->deviceCheckIdle)
+    // While the periodic check runs, or before the first one has ended, the request stays: the offer
+    // always reflects a finished check, never the empty lists of one that has not run yet.
+    if (! globalData->deviceCheckIdle || ! globalData->deviceCheckFinished)
         return;
 
     std::vector<std::string> ips;
@@ -290,20 +296,27 @@ void PluginCommunication::SlaveRegister (std::stop_token stop)
                    return outcome != MessageTable::Announce::busy; });
 
     if (outcome == MessageTable::Announce::tookOver)
-    {
-        holdsMasterRole = true;
-        globalData->isMaster = true;
-        log (35, "Me is master", __LINE__);
-    }
+        becomeMaster();
+}
+
+void PluginCommunication::becomeMaster()
+{
+    // The registration job and the tick may both find the master gone; the role is taken once.
+    if (holdsMasterRole.exchange (true))
+        return;
+
+    globalData->isMaster = true;
+    log (35, "Me is master", __LINE__);
 }
 
 void PluginCommunication::delegatorAcceptRegister (PluginCommunication& self, std::stop_token stop)
 {
     WriteLog (0, "Accept Register Thread started", __FILE__, __LINE__, "Pellido");
 
+    // A slave that became the master meanwhile asks nobody.
     self.table.clearIf (self.slot, 11);
     pollUntil (stop, self.globalData->pleaseExit, acceptPoll, [&]
-               { return self.PostSlotMessage (3, MessageTable::masterMailbox); });
+               { return self.globalData->isMaster || self.PostSlotMessage (3, MessageTable::masterMailbox); });
 
     WriteLog (0, "Accept Register Thread ended", __FILE__, __LINE__, "Pellido");
 }
@@ -424,7 +437,7 @@ void PluginCommunication::delegatorReceiveIP (PluginCommunication& self, std::st
 
     if (! stopped)
         pollUntil (stop, exiting, reportPoll, [&]
-                   { return self.table.postSelected (taken, self.slot); });
+                   { return data.isMaster || self.table.postSelected (taken, self.slot); });
 
     WriteLog (0, "Receive Ip Thread ended", __FILE__, __LINE__, "Pellido");
 }

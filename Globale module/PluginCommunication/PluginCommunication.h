@@ -80,6 +80,7 @@ private:
     void AcceptRegister (int sender);
     void RequestedIp (int requester);
     void IpSelected (int sender);
+    void becomeMaster();
     void publishOrCopyUnits();
     void forgetUnitsOfGoneSlots();
     void startJob (void (*job) (PluginCommunication&, std::stop_token));

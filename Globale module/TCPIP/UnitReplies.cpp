@@ -24,7 +24,14 @@ bool isErrorPage (std::string_view reply) noexcept
     return at != std::string_view::npos && at > 0;
 }
 
-std::optional<std::string_view> readSerialNumber (std::string_view reply) noexcept { return valueAfter (reply, "{SNR: ", 7, 10); }
+std::optional<std::string_view> readSerialNumber (std::string_view reply) noexcept
+{
+    // A serial cut to nothing by the end of the reply is no serial: it must never replace a known one.
+    const auto serial = valueAfter (reply, "{SNR: ", 7, 10);
+    if (serial.has_value() && serial->empty())
+        return std::nullopt;
+    return serial;
+}
 
 std::optional<std::string_view> readMacAddress (std::string_view reply) noexcept { return valueAfter (reply, "mac:", 6, 17); }
 

@@ -16,7 +16,8 @@ constexpr std::size_t completeDinfoSize = 200;
 /** "Error 404" somewhere after the first character. */
 bool isErrorPage (std::string_view reply) noexcept;
 
-/** The 10 characters that start 7 after "{SNR: " (fewer where the reply ends first). */
+/** The 10 characters that start 7 after "{SNR: " (fewer where the reply ends first); nothing when
+    not even one is left. */
 std::optional<std::string_view> readSerialNumber (std::string_view reply) noexcept;
 
 /** The 17 characters that start 6 after "mac:" (fewer where the reply ends first). */

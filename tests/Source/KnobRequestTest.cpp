@@ -27,6 +27,10 @@ TEST (KnobRequest, ListsControlAndValuePairsWithOnlyTheFirstValueAsAFloat)
         { "later values truncated", { { 3, 0.25f }, { 5, 99.9f }, { 0, 1.0f } }, "/knob?3/0.25/5/99/0/1" },
         { "switch on", { { 0, 1.0f } }, "/knob?0/1" },
         { "whole numbers", { { 9, 100.0f } }, "/knob?9/100" },
+        { "a tiny value without an exponent", { { 1, 1e-05f } }, "/knob?1/0.00001" },
+        { "one too tiny for six decimals", { { 1, 3e-08f } }, "/knob?1/0" },
+        { "a huge value without an exponent", { { 1, 1234567.0f } }, "/knob?1/1234567" },
+        { "a value that is no number", { { 1, std::numeric_limits<float>::quiet_NaN() } }, "/knob?1/0" },
         { "nothing queued", {}, "" },
     };
 
@@ -44,6 +48,8 @@ TEST (KnobRequest, BuildsTheBrightnessAndResendRequests)
 
     EXPECT_EQ (buildResendRequest ({ 0.5f, 0.0f, 1.0f, 0.2f, 0.0f, 0.1f }),
                "/knob?1/127.5/3/0/5/255/7/51/9/0/2/25.5/");
+    EXPECT_EQ (buildResendRequest ({ 4e-08f, 0.0f, 0.0f, 0.0f, 0.0f, 2e-07f }),
+               "/knob?1/0.00001/3/0/5/0/7/0/9/0/2/0.000051/");
 }
 
 TEST (KnobRequest, TruncatesValuesThatAreNoNumberOrOutOfRangeSafely)

@@ -1,4 +1,6 @@
 #include "Source/PluginProcessor.h"
+#include "support/FakeUnit.h"
+#include "support/InstanceParts.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +165,74 @@ TEST (LumoraRCProcessor, CanBeCreatedAndDestroyedAtOnceManyTimes)
 
     const auto log = readText (logFile (dataHome(), "Pellido"));
     EXPECT_NE (log.find ("0:::Please quit right now!:::"), std::string::npos);
+}
+
+TEST (LumoraRCProcessor, BecomesMasterAndSearchesWhenTheMasterEndsBeforeAnsweringIt)
+{
+    auto& table = MessageTable::shared();
+
+    // A host's short-lived instance, then the real one, which announces itself to it.
+    auto shortLived = std::make_unique<LumoraRCProcessor>();
+    LumoraRCProcessor processor;
+    auto& data = *processor.getGlobalData();
+    const auto slot = processor.getPluginCommunication()->GetSlotNumber();
+    ASSERT_FALSE (data.isMaster);
+    ASSERT_TRUE (waitUntil ([&]
+                            { return table.read (MessageTable::masterMailbox) == 1 && table.readSender (MessageTable::masterMailbox) == slot; }));
+
+    // The first instance goes before any tick of its own could answer.
+    shortLived.reset();
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (3);
+    while (std::chrono::steady_clock::now() < deadline && ! (data.isMaster && ! data.deviceFinderRunning))
+    {
+        processor.getPluginCommunication()->tick();
+        processor.tick();
+        std::this_thread::sleep_for (std::chrono::milliseconds (40));
+    }
+
+    EXPECT_TRUE (data.isMaster);
+    EXPECT_FALSE (data.deviceFinderRunning); // its own search has run (and found nothing here)
+    EXPECT_EQ (table.read (MessageTable::masterMailbox), 0);
+}
+
+TEST (LumoraRCProcessor, AConnectedSlaveThatBecomesMasterKeepsTheUnitListCurrent)
+{
+    auto master = std::make_unique<LumoraRCProcessor>();
+    LumoraRCProcessor processor;
+    auto& data = *processor.getGlobalData();
+
+    // The slave has its unit and mirrors it.
+    FakeUnitControl unit;
+    unit.setRows (plainRows());
+    processor.setUnitLink (unit.makeLink());
+    data.devicePort = 4000;
+    data.deviceConnected = true;
+    processor.tick();
+    ASSERT_TRUE (processor.isDeviceReady());
+    EXPECT_EQ (processor.getMasterDeviceChecker(), nullptr);
+
+    master.reset();
+    ASSERT_TRUE (waitUntil ([&]
+                            {
+                                processor.getPluginCommunication()->tick();
+                                processor.tick();
+                                return data.isMaster && processor.getMasterDeviceChecker() != nullptr; }));
+}
+
+TEST (LumoraRCProcessor, LogsUnusableSerialAndPortRepliesAsTheDeviceSearchDoes)
+{
+    LumoraRCProcessor processor;
+    FakeUnitControl unit;
+    unit.set (&FakeUnit::Shared::silent, true); // "/info" comes back empty
+    processor.setUnitLink (unit.makeLink());
+
+    EXPECT_EQ (processor.GetSerialFromDevice(), "Error"); // "/dinfo" is a short "OK" page
+    EXPECT_EQ (processor.GetDevicePort(), 0);
+
+    const auto log = readText (logFile (dataHome(), "LumoraRC"));
+    EXPECT_NE (log.find ("101:::Error in GetSerialFromDevice, length is 21 returned = HTTP/1.1 200 OK\\r\\n\\r\\nOK 1:::"), std::string::npos) << log;
+    EXPECT_NE (log.find ("101:::Error in CheckDeviceSequenz, length is 0 returned =  1:::"), std::string::npos) << log;
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

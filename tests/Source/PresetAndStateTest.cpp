@@ -249,6 +249,40 @@ TEST_F (ProcessorFixture, LoadsPresetFilesWithSwitchesAndUnknownChildren)
     }
 }
 
+TEST_F (ProcessorFixture, ReadsOutsideTextSafelyWhereTheXmlReaderWouldNot)
+{
+    const juce::File fixtures (LUMORA_FIXTURES_DIR);
+    const struct
+    {
+        const char* fixture;
+        float knob0; // 0.4: nothing was applied
+    } cases[] {
+        { "knob-value-with-a-cut-character", 0.25f }, // the rest of the text stays readable
+        { "ends-in-a-cut-character", 0.4f }, // the text ends inside a character: no document
+        { "processing-instruction-inside", 0.4f }, // the framework's reader would never return
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.fixture);
+
+        // A host's state block, as a VST2 host hands it over.
+        processor->getKnob (0)->setValue (0.4, juce::dontSendNotification);
+        juce::MemoryBlock block;
+        ASSERT_TRUE (fixtures.getChildFile ("host-state").getChildFile (juce::String (c.fixture) + ".bin").loadFileAsData (block));
+        processor->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+        EXPECT_FLOAT_EQ (knob (0), c.knob0);
+
+        // The same text in a preset file.
+        processor->getKnob (0)->setValue (0.4, juce::dontSendNotification);
+        const auto preset = presetFile ("cut.fxb");
+        preset.getParentDirectory().createDirectory();
+        ASSERT_TRUE (fixtures.getChildFile ("presets").getChildFile (juce::String (c.fixture) + ".fxb").copyFileTo (preset));
+        processor->loadPresetFile (preset.getFullPathName().toStdString());
+        EXPECT_FLOAT_EQ (knob (0), c.knob0);
+    }
+}
+
 TEST_F (ProcessorFixture, NeverReadsOrWritesPresetsOutsideThePresetFolder)
 {
     const auto outside = processor->getPresetRoot().getParentDirectory().getChildFile ("outside.fxb");

@@ -1,6 +1,7 @@
 #include "Globale module/Broadcast/Broadcast.h"
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
+#include "support/InstanceParts.h"
 #include "support/LoopbackUnit.h"
 #include "support/TestFiles.h"
 #include "support/UnitNamespacesTurn.h"
@@ -272,6 +273,43 @@ TEST_F (Discovery, TwoDiscoveriesAtOnceTakeTurnsAndBothFindTheUnits)
 
     EXPECT_EQ (broadcast.getCount(), unitLinks());
     EXPECT_EQ (other.getCount(), unitLinks());
+}
+
+TEST_F (Discovery, ADiscoveryThatNeverGetsItsTurnFindsNothing)
+{
+    for (int link = 1; link <= unitLinks(); ++link)
+        addUnit (link, "LUMORARC0" + std::to_string (link));
+    broadcast.BroadcastToAllInterfaces();
+    ASSERT_EQ (broadcast.getCount(), unitLinks());
+
+    const auto requests = [this]
+    {
+        int sent = 0;
+        for (const auto& unit : units)
+            sent += unit->discoveryRequests();
+        return sent;
+    };
+    const auto before = requests();
+
+    // Another instance's discovery holds the turn far longer than this one waits for it.
+    Broadcast other ("LUMORARC", nullptr);
+    auto slow = broadcast.getTiming();
+    slow.listenWindow = 10s;
+    slow.interfaceLimit = 10s;
+    other.setTiming (slow);
+
+    std::jthread holder ([&other] (std::stop_token stop)
+                         { other.BroadcastToAllInterfaces (stop); });
+    ASSERT_TRUE (waitUntil ([&]
+                            { return requests() > before; }));
+
+    auto timing = broadcast.getTiming();
+    timing.turnWait = 300ms;
+    broadcast.setTiming (timing);
+    broadcast.BroadcastToAllInterfaces();
+
+    // The earlier discovery's answers do not pass for this one's.
+    EXPECT_EQ (broadcast.getCount(), 0);
 }
 
 TEST_F (Discovery, EndsSoonOnShutdown)

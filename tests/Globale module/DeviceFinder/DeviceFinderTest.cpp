@@ -175,6 +175,16 @@ TEST_F (DeviceFinderSearch, FailedReadsKeepTheKnownSerialAndPort)
     EXPECT_EQ (finder.GetSerialFromDevice(), "LUMORARC01");
     unit.setHttpBehaviour (sim::HttpBehaviour::refuse);
     EXPECT_EQ (finder.GetDevicePort(), std::nullopt);
+
+    // A "/dinfo" whose serial key stands at its very end names no serial: the stored one stays.
+    unit.setHttpBehaviour (sim::HttpBehaviour::normal);
+    unit.setPageOverride ("/dinfo", "HTTP/1.1 200 OK\r\n\r\n\"product\": \"LUMORARC01\", " + std::string (200, ' ') + "{SNR: \"");
+    EXPECT_EQ (finder.GetSerialFromDevice(), "Error");
+
+    writeText (storedAddressFile(), unitAddress (1));
+    instance.data.SetSerial ("LUMORARC01");
+    EXPECT_EQ (search (instance), 1);
+    EXPECT_EQ (instance.data.deviceSerial.get(), "LUMORARC01");
 }
 
 TEST_F (DeviceFinderSearch, ShutdownEndsTheSearchInEveryPhase)

@@ -75,10 +75,10 @@ TEST (GuiSettingsText, TakesValuesByPositionWhateverTheKeys)
     }
 }
 
-TEST (GuiSettingsText, ReadsOnlyUsableSizesAndFrameRates)
+TEST (GuiSettingsText, ClampsNumbersToThePreferencesRangesAndKeepsNoNumberAsNothing)
 {
     const std::pair<const char*, std::optional<float>> sizes[] {
-        { "0.1", 0.1f }, { " 0.5", 0.5f }, { "1e-05", 1e-05f }, { "0.3abc", 0.3f }, { "abc", std::nullopt }, { "", std::nullopt }, { "inf", std::nullopt }, { "nan", std::nullopt }, { "1e99", std::nullopt }, { "0,3", 0.0f }
+        { "0.1", 0.1f }, { " 0.5", 0.5f }, { "1e-05", 1e-05f }, { "0.3abc", 0.3f }, { "0,3", 0.0f }, { "5", 5.0f }, { "9", 5.0f }, { "-1", 0.0f }, { "1e99", 5.0f }, { "-1e99", 0.0f }, { "inf", 5.0f }, { "abc", std::nullopt }, { "", std::nullopt }, { "nan", std::nullopt }
     };
     for (auto [text, expected] : sizes)
     {
@@ -86,14 +86,30 @@ TEST (GuiSettingsText, ReadsOnlyUsableSizesAndFrameRates)
         EXPECT_EQ (parseSizeValue (text), expected);
     }
 
+    const std::pair<const char*, int> resolutions[] {
+        { "0", 0 }, { "5", 5 }, { "1000", 1000 }, { "1001", 1000 }, { "99999999999", 1000 }, { "-3", 0 }, { "x", 0 }, { "", 0 }
+    };
+    for (auto [text, expected] : resolutions)
+    {
+        SCOPED_TRACE (text);
+        EXPECT_EQ (parseKnobResolutionValue (text), expected);
+    }
+
     const std::pair<const char*, std::optional<int>> rates[] {
-        { "30", 30 }, { "60", 60 }, { "1", 1 }, { "240", 240 }, { "0", std::nullopt }, { "241", std::nullopt }, { "-30", std::nullopt }, { "abc", std::nullopt }, { "", std::nullopt }, { "60fps", 60 }
+        { "30", 30 }, { "60fps", 60 }, { "1", 1 }, { "120", 120 }, { "121", 120 }, { "240", 120 }, { "0", 1 }, { "-30", 1 }, { " 45", 45 }, { "abc", std::nullopt }, { "-", std::nullopt }, { "", std::nullopt }
     };
     for (auto [text, expected] : rates)
     {
         SCOPED_TRACE (text);
         EXPECT_EQ (parseFpsValue (text), expected);
     }
+
+    const auto read = readGuiSettingsText ("Size = 7;\nKnob Resolution = 4000;\nSerial = LRC-9;\nFPS = 500;\nZeroPreset = 0;\n");
+    EXPECT_EQ (read.size, 5.0f);
+    EXPECT_EQ (read.knobResolution, 1000);
+    EXPECT_EQ (read.serial, "LRC-9");
+    EXPECT_EQ (read.fps, 120);
+    EXPECT_FALSE (read.zeroPreset);
 }
 
 TEST (GuiSettingsText, IgnoresEmptyPresetsUnlessTheValueIsExactlyZero)

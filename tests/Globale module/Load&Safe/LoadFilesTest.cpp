@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace lumora::test;
 
@@ -109,18 +111,23 @@ TEST_F (SettingsFiles, ZeroPresetIsOffOnlyForExactlyZero)
     EXPECT_FALSE (data.zeroPreset);
 }
 
-TEST_F (SettingsFiles, SurvivesDamagedPreferencesAndKeepsDefaults)
+TEST_F (SettingsFiles, SurvivesDamagedPreferencesAndKeepsOrClampsTheirValues)
 {
     const struct
     {
         const char* name;
         const char* text;
+        float size;
+        float resolution;
+        int fps; // 0: the rate stays as it was
     } cases[] {
-        { "size not a number", "Size = big;\nKnob Resolution = x;\nSerial = ;\nFPS = 0;\nZeroPreset = 1;\n" },
-        { "value beyond its line", "Size 0.4;\nKnob Resolution 3;=\nSerial = ;\nFPS = 999;\n" },
-        { "no semicolons", "Size = 0.4\nFPS = 60\n" },
-        { "negative rate", "Size = 0.1;\nKnob Resolution = 0;\nSerial = ;\nFPS = -5;\n" },
-        { "binary junk", "\x01\x02=;\xff;;=;" },
+        { "size not a number", "Size = big;\nKnob Resolution = x;\nSerial = ;\nFPS = fast;\nZeroPreset = 1;\n", 0.1f, 0.0f, 0 },
+        { "value beyond its line", "Size 0.4;\nKnob Resolution 3;=\nSerial = ;\nFPS = 999;\n", 0.1f, 0.0f, 120 },
+        { "no semicolons", "Size = 0.4\nFPS = 60\n", 0.1f, 0.0f, 0 },
+        { "binary junk", "\x01\x02=;\xff;;=;", 0.1f, 0.0f, 0 },
+        { "numbers beyond the window's ranges", "Size = 40;\nKnob Resolution = 123456;\nSerial = ;\nFPS = 999;\n", 5.0f, 1000.0f, 120 },
+        { "numbers below them", "Size = -2;\nKnob Resolution = -9;\nSerial = ;\nFPS = 0;\n", 0.0f, 0.0f, 1 },
+        { "a negative rate", "Size = 0.1;\nKnob Resolution = 0;\nSerial = ;\nFPS = -5;\n", 0.1f, 0.0f, 1 },
     };
 
     for (const auto& c : cases)
@@ -132,10 +139,11 @@ TEST_F (SettingsFiles, SurvivesDamagedPreferencesAndKeepsDefaults)
         writeText (masterFolder().getChildFile ("GuiSettings.txt"), c.text);
 
         EXPECT_EQ (loader.LoadPellidoGuiSettings(), 1);
-        EXPECT_FLOAT_EQ (fresh.sizeFactor, 0.1f);
-        EXPECT_EQ (fresh.fps, 30);
-        EXPECT_EQ (fresh.framePeriodMs, 33);
-        EXPECT_FALSE (fresh.fpsChanged.isRaised());
+        EXPECT_FLOAT_EQ (fresh.sizeFactor, c.size);
+        EXPECT_FLOAT_EQ (fresh.knobResolution, c.resolution);
+        EXPECT_EQ (fresh.fps, c.fps == 0 ? 30 : c.fps);
+        EXPECT_EQ (fresh.framePeriodMs, 1000 / (c.fps == 0 ? 30 : c.fps));
+        EXPECT_EQ (fresh.fpsChanged.isRaised(), c.fps != 0);
     }
 }
 
@@ -157,6 +165,54 @@ TEST_F (SettingsFiles, ReplacesAFileWholeAndLeavesNoTemporaryFileBehind)
     EXPECT_EQ (readText (masterFolder().getChildFile ("IP.txt")), "10.0.0.2");
     EXPECT_EQ (masterFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
     EXPECT_EQ (masterFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+
+TEST_F (SettingsFiles, ReadersNeverSeeAMissingOrPartialFileWhileItIsRewritten)
+{
+    // Values whose text the reader's own rewrites during its load repeat byte for byte.
+    data.SetSerial ("LUMORARC07");
+    data.SetSize (0.5f);
+    const auto written = data.buildGuiSettingsText();
+
+    // Another instance (or deliverable, or process) rewrites the preferences over and over.
+    std::atomic<bool> done { false };
+    std::thread writer ([&]
+                        {
+                            while (! done)
+                            {
+                                files.SafeFiles ("GuiSettings", written);
+                                std::this_thread::yield(); // lets the reader's own writes in
+                            } });
+
+    const auto file = masterFolder().getChildFile ("GuiSettings.txt");
+    int missing = 0, partial = 0;
+    for (int i = 0; i < 300; ++i)
+    {
+        GlobalData reader { &design };
+        reader.isMaster = true;
+        reader.SetSerial ("LUMORARC07");
+        SafeAndLoad readerFiles { &reader, &design };
+
+        if (readerFiles.LoadPellidoGuiSettings() != 1)
+            ++missing;
+        else if (reader.buildGuiSettingsText() != written)
+            ++partial;
+
+        // Plain reads in between, as another process's would be.
+        for (int read = 0; read < 20; ++read)
+        {
+            if (! file.existsAsFile())
+                ++missing;
+            else if (readText (file) != written)
+                ++partial;
+        }
+    }
+
+    done = true;
+    writer.join();
+    EXPECT_EQ (missing, 0);
+    EXPECT_EQ (partial, 0);
+    EXPECT_EQ (readText (file), written);
 }
 
 TEST_F (SettingsFiles, ReportsAFileThatCannotBeWritten)

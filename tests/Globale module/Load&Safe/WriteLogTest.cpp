@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 #include <vector>
+
+#if ! defined(_WIN32)
+    #include <sys/wait.h>
+    #include <unistd.h>
+#endif
 
 using namespace lumora::test;
 
@@ -83,3 +89,41 @@ TEST (WriteLog, KeepsLinesOfConcurrentCallersWhole)
     for (int i = 0; i < threads * linesPerThread; ++i)
         EXPECT_TRUE (lines[i].matchesWildcard ("*:::line *:::W.cpp:::*:::", false)) << lines[i];
 }
+
+#if ! defined(_WIN32) // a second process made by fork
+TEST (WriteLog, KeepsEveryLineWhenAnotherProcessWritesTheSameFile)
+{
+    constexpr int linesPerWriter = 500;
+
+    // The first line fixes today's file name for both writers.
+    WriteLog (0, "start", "W.cpp", 0, "Shared");
+
+    // A second process (a second host, or the other deliverable with a log writer of its own)
+    // writes into the same file at the same time.
+    const auto child = fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        for (int i = 0; i < linesPerWriter; ++i)
+            WriteLog (2, "other process", "W.cpp", i, "Shared");
+        std::_Exit (0);
+    }
+
+    for (int i = 0; i < linesPerWriter; ++i)
+        WriteLog (1, "this process", "W.cpp", i, "Shared");
+
+    int status = 0;
+    ASSERT_EQ (waitpid (child, &status, 0), child);
+
+    const auto lines = juce::StringArray::fromLines (juce::String (readText (logFile (dataHome(), "Shared"))));
+    ASSERT_EQ (lines.size(), 2 * linesPerWriter + 2); // the start line, and the text ends with a line end
+
+    int fromOther = 0;
+    for (int i = 1; i <= 2 * linesPerWriter; ++i)
+    {
+        EXPECT_TRUE (lines[i].matchesWildcard ("?:::* process:::W.cpp:::*:::", false)) << lines[i];
+        fromOther += lines[i].startsWith ("2:::") ? 1 : 0;
+    }
+    EXPECT_EQ (fromOther, linesPerWriter);
+}
+#endif

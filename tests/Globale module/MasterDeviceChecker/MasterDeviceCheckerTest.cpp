@@ -1,4 +1,5 @@
 #include "Globale module/MasterDeviceChecker/MasterDeviceChecker.h"
+#include "Globale module/DeviceFinder/DeviceFinder.h"
 #include "support/UnitNetwork.h"
 
 #include <set>
@@ -94,4 +95,36 @@ TEST_F (MasterDeviceCheckerRun, ShutdownEndsARunningCheck)
 
     EXPECT_LT (master.shutDown(), 300ms);
     EXPECT_TRUE (master.data.deviceCheckIdle);
+}
+
+TEST_F (MasterDeviceCheckerRun, KeepsTheAnswersOfItsOwnDiscoveryWhenASearchFollowsAtOnce)
+{
+    addUnit (1, "LUMORARC01");
+    addUnit (2, "LUMORARC02");
+    auto& master = addInstance();
+    MasterDeviceChecker checker (&master.data, &master.tcpip, &master.broadcast, master.workers);
+
+    // The moment at which the search's discovery starts is a race: a few rounds meet it.
+    for (int round = 0; round < 4; ++round)
+    {
+        SCOPED_TRACE (round);
+        master.files.getSettingsFolder()->getChildFile ("IP.txt").deleteFile(); // the search must discover
+
+        // The check's discovery is under way when a search (the window's OK) starts one of its own,
+        // which runs as soon as the check's discovery has ended.
+        checker.StartCheck();
+        ASSERT_TRUE (waitUntil ([&]
+                                { return master.data.broadcastRunning.load(); }));
+        ASSERT_TRUE (DeviceFinder::StartSearch (master.workers, &master.design, &master.tcpip, &master.broadcast, &master.data));
+
+        ASSERT_TRUE (checker.WaitForCheckDone (10s));
+        EXPECT_EQ (master.data.foundIpCount, 2);
+        EXPECT_EQ (master.data.devicesFoundCount, 2);
+        EXPECT_EQ (entries (master.data.foundIps, 2), (std::set<std::string> { unitAddress (1), unitAddress (2) }));
+
+        ASSERT_TRUE (waitUntil ([&]
+                                { return master.data.searchBusy == 0; },
+                                20s));
+        EXPECT_TRUE (master.data.deviceConnected);
+    }
 }

@@ -66,3 +66,34 @@ TEST_F (UnitHandOver, MasterFindsTheUnitsAndHandsThemToFurtherInstances)
     EXPECT_TRUE (third.data.deviceConnected);
     EXPECT_EQ (third.tcpip.GetIP(), mastersUnit);
 }
+
+TEST_F (UnitHandOver, ASlaveStartedWithTheMasterOnAFirstRunGetsAUnitOfItsOwn)
+{
+    addUnit (1, "LUMORARC01");
+    addUnit (2, "LUMORARC02");
+    const std::set<std::string> both { unitAddress (1), unitAddress (2) };
+
+    // A first run: no "IP.txt", so the master must discover; the slave asks it at once.
+    auto& master = addInstance (true);
+    auto& slave = addInstance (true);
+    ASSERT_TRUE (DeviceFinder::StartSearch (master.workers, &master.design, &master.tcpip, &master.broadcast, &master.data));
+
+    // As the master's processor does: the periodic check starts once the master has its unit.
+    std::unique_ptr<MasterDeviceChecker> checker;
+    const bool bothConnected = tickUntil (
+        { &master, &slave }, [&]
+        {
+            if (checker == nullptr && master.data.deviceConnected)
+            {
+                checker = std::make_unique<MasterDeviceChecker> (&master.data, &master.tcpip, &master.broadcast, master.workers);
+                checker->StartCheck();
+            }
+            return master.data.deviceConnected && slave.data.deviceConnected; },
+        20s);
+
+    master.shutDown(); // before the checker its threads use goes
+    ASSERT_TRUE (bothConnected);
+    EXPECT_EQ (both.count (master.tcpip.GetIP()), 1u);
+    EXPECT_EQ (both.count (slave.tcpip.GetIP()), 1u);
+    EXPECT_NE (slave.tcpip.GetIP(), master.tcpip.GetIP());
+}

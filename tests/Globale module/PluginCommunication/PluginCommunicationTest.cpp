@@ -36,6 +36,7 @@ void setCheckResult (GlobalData& data, const std::vector<std::string>& found, co
     for (int i = 1; i <= static_cast<int> (free.size()); ++i)
         data.freeIps.set (i, free[static_cast<size_t> (i - 1)]);
     data.freeIpCount = static_cast<int> (free.size());
+    data.deviceCheckFinished = true;
 }
 
 /** What the editor does once its user picked a unit in a device-choice dialog. */
@@ -195,14 +196,19 @@ TEST (PluginCommunication, ChoiceThatNeverComesEndsWithTheInstance)
 TEST (PluginCommunication, MasterAnswersOnlyAfterItsCheckHasFinished)
 {
     InstanceParts master;
-    setCheckResult (master.data, { unitA }, { unitA });
-    master.data.deviceCheckIdle = false;
-
     InstanceParts slave;
     auto& table = MessageTable::shared();
     ASSERT_TRUE (tickUntil ({ &master, &slave }, [&]
                             { return table.read (1) == 3; }));
 
+    // No check has run yet: an offer now could only be empty, and the slave would never ask again.
+    for (int i = 0; i < 5; ++i)
+        master.tick();
+    EXPECT_EQ (table.read (1), 3);
+
+    // A check is running.
+    setCheckResult (master.data, { unitA }, { unitA });
+    master.data.deviceCheckIdle = false;
     for (int i = 0; i < 5; ++i)
         master.tick();
     EXPECT_EQ (table.read (1), 3);

@@ -46,7 +46,7 @@ TEST (UnitReplies, NeverReadPastTheEndOfAReply)
         { "", std::nullopt, std::nullopt, std::nullopt, std::nullopt },
         { "short", std::nullopt, std::nullopt, std::nullopt, std::nullopt },
         { "{SNR: ", std::nullopt, std::nullopt, std::nullopt, std::nullopt }, // key at the very end
-        { "{SNR: \"", Text (""), std::nullopt, std::nullopt, std::nullopt }, // value starts at the end
+        { "{SNR: \"", std::nullopt, std::nullopt, std::nullopt, std::nullopt }, // value starts at the end: no serial
         { "{SNR: \"LUM", Text ("LUM"), std::nullopt, std::nullopt, std::nullopt }, // value cut by the end
         { "x FWVer: ", std::nullopt, std::nullopt, std::nullopt, std::nullopt },
         { "x FWVer: \"1.4", std::nullopt, std::nullopt, Text ("1.4"), std::nullopt },

@@ -1,0 +1,114 @@
+#include "platform/Files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
+
+namespace platform
+{
+namespace
+{
+    /** Owns one file descriptor and closes it once. Move-only. */
+    class FileHandle
+    {
+    public:
+        explicit FileHandle (int newValue) noexcept
+            : value (newValue) {}
+        ~FileHandle() { close(); }
+
+        FileHandle (FileHandle&& other) noexcept
+            : value (std::exchange (other.value, -1)) {}
+        FileHandle& operator= (FileHandle&&) = delete;
+        FileHandle (const FileHandle&) = delete;
+        FileHandle& operator= (const FileHandle&) = delete;
+
+        bool isOpen() const noexcept { return value >= 0; }
+        int get() const noexcept { return value; }
+
+        /** Closes the descriptor; false when closing reported an error (the data may be lost). */
+        bool close() noexcept
+        {
+            if (value < 0)
+                return true;
+            return ::close (std::exchange (value, -1)) == 0;
+        }
+
+    private:
+        int value = -1;
+    };
+
+    FileHandle openFile (const juce::File& file, int flags)
+    {
+        int descriptor = -1;
+        do
+            descriptor = ::open (file.getFullPathName().toRawUTF8(), flags | O_CLOEXEC, 0666);
+        while (descriptor < 0 && errno == EINTR);
+        return FileHandle (descriptor);
+    }
+
+    bool writeAll (const FileHandle& handle, std::string_view data)
+    {
+        while (! data.empty())
+        {
+            const auto written = ::write (handle.get(), data.data(), data.size());
+            if (written < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            data.remove_prefix (static_cast<std::size_t> (written));
+        }
+        return true;
+    }
+
+    /** A new, empty file beside the target whose name nobody uses yet. */
+    std::pair<juce::File, FileHandle> createTemporaryBeside (const juce::File& target)
+    {
+        juce::Random random;
+        for (int attempt = 0; attempt < 16; ++attempt)
+        {
+            const auto name = "." + target.getFileName() + ".new-" + juce::String::toHexString (random.nextInt64());
+            auto file = target.getSiblingFile (name);
+            auto handle = openFile (file, O_WRONLY | O_CREAT | O_EXCL);
+            if (handle.isOpen())
+                return std::make_pair (file, std::move (handle));
+            if (errno != EEXIST)
+                break;
+        }
+        return std::make_pair (juce::File(), FileHandle (-1));
+    }
+}
+
+bool replaceFileContent (const juce::File& target, std::string_view content)
+{
+    auto [temporary, handle] = createTemporaryBeside (target);
+    if (! handle.isOpen())
+        return false;
+
+    // The rename alone keeps readers and crashed writers from ever meeting a partial file; the text
+    // is not forced to the disk first, as the files are small, rewritten often, and some of those
+    // writes run on the message thread.
+    const bool complete = writeAll (handle, content);
+    const bool closed = handle.close();
+
+    if (complete && closed && std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+        return true;
+
+    ::unlink (temporary.getFullPathName().toRawUTF8());
+    return false;
+}
+
+bool appendToFile (const juce::File& file, std::string_view text)
+{
+    auto handle = openFile (file, O_WRONLY | O_CREAT | O_APPEND);
+    if (! handle.isOpen())
+        return false;
+
+    // One write: the system appends it as a whole at the file's end as it stands at that moment.
+    const bool written = writeAll (handle, text);
+    return handle.close() && written;
+}
+}
