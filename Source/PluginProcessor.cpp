@@ -242,6 +242,7 @@ void LumoraRCProcessor::applyRestoreSteps (const std::vector<RestoreStep>& steps
                     setParameterNotifyingHost (step.index, step.value);
                     endParameterChangeGesture (step.index);
                     knobs[static_cast<size_t> (step.index)]->setValue (step.value, juce::sendNotificationAsync);
+                    shownUnitValues[static_cast<size_t> (step.index)].reset(); // goes as the nearest step
 
                     // Host automation not yet taken over is older than this value: it must not
                     // move the knob back after the restore.
@@ -688,6 +689,23 @@ bool LumoraRCProcessor::waitForDeviceRows (int& result)
     return true;
 }
 
+std::optional<float> LumoraRCProcessor::unitValueToSend (int index, const StateMessage::Row& row) const
+{
+    const auto slot = static_cast<size_t> (index);
+
+    // A knob still where the unit or the host put it carries that value back unchanged.
+    if (const auto& shown = shownUnitValues[slot]; shown.has_value() && shown->knobValue == currentValues[slot])
+        return shown->unitValue;
+
+    return nearestUnitValue (row, currentValues[slot]);
+}
+
+void LumoraRCProcessor::showUnitValue (int index, float unitValue)
+{
+    const auto slot = static_cast<size_t> (index);
+    shownUnitValues[slot] = ShownUnitValue { static_cast<float> (knobs[slot]->getValue()), unitValue };
+}
+
 std::string LumoraRCProcessor::buildQueuedRequest (const std::vector<int>& queue, const DeviceRows& rows)
 {
     std::vector<KnobPair> pairs;
@@ -695,16 +713,13 @@ std::string LumoraRCProcessor::buildQueuedRequest (const std::vector<int>& queue
     for (const auto index : queue)
     {
         const auto control = KnobMap::controlOf[static_cast<size_t> (index)];
-        const auto& row = rows[static_cast<size_t> (control)];
-        const auto minimum = row[StateMessage::minimum];
-        const auto maximum = row[StateMessage::maximum];
 
         // A row without a usable range cannot carry a value to the unit; the value stays queued.
-        if (! isUsableRange (maximum, minimum))
+        const auto unitValue = unitValueToSend (index, rows[static_cast<size_t> (control)]);
+        if (! unitValue.has_value())
             continue;
 
-        const auto value = clampToUnit (currentValues[static_cast<size_t> (index)]);
-        pairs.push_back ({ control, value * (maximum - minimum) + minimum });
+        pairs.push_back ({ control, *unitValue });
         lastSentValues[static_cast<size_t> (index)] = currentValues[static_cast<size_t> (index)];
         sendPending[static_cast<size_t> (index)] = false;
     }
@@ -774,6 +789,7 @@ int LumoraRCProcessor::syncKnobsWithDevice()
             {
                 setParameterNotifyingHost (k, *value);
                 knobs[slot]->setValue (*value, juce::sendNotificationSync);
+                showUnitValue (k, row[StateMessage::value]);
             }
             continue;
         }
@@ -787,12 +803,17 @@ int LumoraRCProcessor::syncKnobsWithDevice()
         }
         else if (! editorOpen && globalData->parameterChanged[slot].take())
         {
-            // Host automation while no editor shows the knob: move it quietly and send the value.
+            // Host automation while no editor shows the knob: move it quietly and send the unit's
+            // step nearest the host's value. The knob's own position, on its grid, counts as sent:
+            // sent again, it would step the unit back and forth along a host's ramp.
             const auto value = clampToUnit (globalData->parameterValues[slot]);
-            currentValues[slot] = value;
-            lastSentValues[slot] = value;
-            sendPending[slot] = true;
             knobs[slot]->setValueQuietly (value);
+            currentValues[slot] = static_cast<float> (knobs[slot]->getValue());
+            lastSentValues[slot] = currentValues[slot];
+            shownUnitValues[slot].reset();
+            if (const auto unitValue = nearestUnitValue (row, value))
+                showUnitValue (k, *unitValue);
+            sendPending[slot] = true;
             queue.push_back (k);
         }
     }
@@ -914,6 +935,7 @@ void LumoraRCProcessor::pullDeviceState()
 
             // The host shows the unit's values from the first contact on, not from their next change.
             setParameterNotifyingHost (k, *value);
+            showUnitValue (k, rows[control][StateMessage::value]);
         }
         previousRows[control][StateMessage::value] = rows[control][StateMessage::value];
     }

@@ -187,6 +187,8 @@ private:
     bool waitForDeviceRows (int& result);
     void recomputeKnobScale (const DeviceRows& rows);
     std::string buildQueuedRequest (const std::vector<int>& queue, const DeviceRows& rows);
+    std::optional<float> unitValueToSend (int index, const StateMessage::Row& row) const;
+    void showUnitValue (int index, float unitValue);
     void sendInBackground (const std::string& request);
     void startReceiveThread();
     void startDeviceSearch();
@@ -229,6 +231,16 @@ private:
     std::array<float, valueSlots> currentValues {};
     std::array<float, valueSlots> lastSentValues {};
     std::array<bool, valueSlots> sendPending {}; // queued and not yet sent: survives the pacing
+
+    /** The unit value a knob's position stands for while the knob stays there: the unit's own
+        value when the unit set the knob, the step nearest the host's value when the host did. The
+        knob's grid cannot hold every step of the unit, so its position alone would lose one. */
+    struct ShownUnitValue
+    {
+        float knobValue;
+        float unitValue;
+    };
+    std::array<std::optional<ShownUnitValue>, valueSlots> shownUnitValues {};
     mutable std::mutex rowsMutex;
     DeviceRows deviceRows {};
     DeviceRows previousRows {};

@@ -1,7 +1,11 @@
+#include "Source/KnobMap.h"
 #include "Source/PluginProcessor.h"
 #include "support/FakeUnit.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
@@ -41,6 +45,25 @@ bool eventually (Condition condition, int timeoutMs = 2000)
     }
     return true;
 }
+
+/** A range of the unit's controls. */
+struct UnitRange
+{
+    int minimum;
+    int maximum;
+};
+
+/** Ranges the unit's controls have: small ones where each step is wider than the knob's, and
+    large ones with more steps than the knob has. */
+constexpr UnitRange unitRanges[] { { 0, 15 }, { 0, 63 }, { 1, 8 }, { 10, 210 }, { 0, 255 } };
+
+std::string describe (const UnitRange& range, float value)
+{
+    return std::to_string (range.minimum) + ".." + std::to_string (range.maximum) + " at " + std::to_string (value);
+}
+
+/** The unit's control of a knob. */
+size_t controlOf (int knob) { return static_cast<size_t> (KnobMap::controlOf[static_cast<size_t> (knob)]); }
 
 /** A processor whose unit has been found: the next tick makes first contact. */
 struct ConnectedProcessor : public ::testing::Test
@@ -383,4 +406,117 @@ TEST_F (ConnectedProcessor, EndsWithinItsBoundWhileASenderIsStalled)
     EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u);
 
     processor = std::make_unique<LumoraRCProcessor>();
+}
+
+TEST_F (ConnectedProcessor, NeverMovesTheUnitOnFirstContactWhateverItsRanges)
+{
+    // Every value of every range, nine at a time (one per knob); each batch is a unit met anew.
+    std::vector<std::pair<UnitRange, int>> cases;
+    for (const auto& range : unitRanges)
+        for (int value = range.minimum; value <= range.maximum; ++value)
+            cases.emplace_back (range, value);
+
+    for (size_t first = 0; first < cases.size(); first += KnobMap::knobCount)
+    {
+        for (int k = 0; k < KnobMap::knobCount; ++k)
+        {
+            const auto& [range, value] = cases[std::min (first + static_cast<size_t> (k), cases.size() - 1)];
+            rows[controlOf (k)] = { value, range.maximum, range.minimum, 0, 0 };
+        }
+        unit.setRows (rows);
+        unit.clearPages();
+        if (first > 0)
+            data().refreshDeviceInfoRequest.raise(); // another unit: first contact again
+
+        for (int pass = 0; pass < 4; ++pass)
+            tickAndSettle();
+        ASSERT_TRUE (processor->isDeviceReady());
+
+        // Every value the unit was sent is the one it had.
+        for (const auto& request : unit.knobRequests())
+            for (const auto& [control, value] : lumora::sim::parseKnobRequest (request))
+                EXPECT_EQ (value, rows[static_cast<size_t> (control)][0]) << "control " << control << " of " << rows[static_cast<size_t> (control)][2] << ".." << rows[static_cast<size_t> (control)][1] << " in " << request;
+        EXPECT_EQ (unit.rows(), rows);
+    }
+}
+
+TEST_F (ConnectedProcessor, PutsTheUnitAtTheStepNearestARestoredValue)
+{
+    for (int k = 0; k < KnobMap::knobCount; ++k)
+    {
+        const auto& range = unitRanges[static_cast<size_t> (k) % std::size (unitRanges)];
+        rows[controlOf (k)] = { range.minimum, range.maximum, range.minimum, 0, 0 };
+    }
+    unit.setRows (rows);
+    connect();
+    data().zeroPreset = false; // nine zeros are a state like any other here
+
+    // Hosts save what the knobs hold: values on the knobs' grid.
+    for (int hundredths = 0; hundredths <= 100; ++hundredths)
+    {
+        const auto saved = static_cast<float> (hundredths) / 100.0f;
+        juce::XmlElement state ("Root");
+        for (int k = 0; k < KnobMap::knobCount; ++k)
+            state.createNewChildElement ("Knob" + juce::String (k))->addTextElement (juce::String (saved));
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (state, block);
+        processor->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+
+        for (int pass = 0; pass < 3; ++pass)
+            tickAndSettle();
+        ASSERT_FALSE (processor->isStatePending());
+
+        const auto held = unit.rows();
+        for (int k = 0; k < KnobMap::knobCount; ++k)
+        {
+            const auto& range = unitRanges[static_cast<size_t> (k) % std::size (unitRanges)];
+            SCOPED_TRACE (describe (range, saved));
+            const auto exact = static_cast<float> (range.minimum) + saved * static_cast<float> (range.maximum - range.minimum);
+            EXPECT_LE (std::abs (static_cast<float> (held[controlOf (k)][0]) - exact), 0.5f);
+        }
+    }
+}
+
+TEST_F (ConnectedProcessor, SendsARisingHostRampAsUnitValuesThatNeverFall)
+{
+    for (int k = 0; k < KnobMap::knobCount; ++k)
+    {
+        const auto& range = unitRanges[static_cast<size_t> (k) % std::size (unitRanges)];
+        rows[controlOf (k)] = { range.minimum, range.maximum, range.minimum, 0, 0 };
+    }
+    unit.setRows (rows);
+    connect();
+
+    // Host values off the knobs' grid, some of them inside the request pacing.
+    constexpr int steps = 300;
+    float hostValue = 0.0f;
+    for (int i = 1; i <= steps; ++i)
+    {
+        hostValue = static_cast<float> (i) / static_cast<float> (steps + 1);
+        for (int k = 0; k < KnobMap::knobCount; ++k)
+            processor->setParameter (k, hostValue);
+        tickAndSettle (i % 3 == 0);
+    }
+    tickAndSettle();
+    tickAndSettle();
+
+    std::map<int, std::vector<int>> received;
+    for (const auto& request : unit.knobRequests())
+        for (const auto& [control, value] : lumora::sim::parseKnobRequest (request))
+            received[control].push_back (value);
+
+    const auto held = unit.rows();
+    for (int k = 0; k < KnobMap::knobCount; ++k)
+    {
+        const auto& range = unitRanges[static_cast<size_t> (k) % std::size (unitRanges)];
+        const auto& values = received[static_cast<int> (controlOf (k))];
+        SCOPED_TRACE (describe (range, hostValue));
+        ASSERT_FALSE (values.empty());
+        for (size_t i = 1; i < values.size(); ++i)
+            EXPECT_GE (values[i], values[i - 1]) << "request " << i;
+
+        // Host and unit agree at the end: the unit holds the step nearest the host's value.
+        const auto exact = static_cast<float> (range.minimum) + hostValue * static_cast<float> (range.maximum - range.minimum);
+        EXPECT_LE (std::abs (static_cast<float> (held[controlOf (k)][0]) - exact), 0.5f);
+    }
 }

@@ -277,6 +277,15 @@ std::string UnitSimulator::replyFor (const std::string& page) const
 
 void UnitSimulator::applyKnobRequest (const std::string& page)
 {
+    const auto pairs = parseKnobRequest (page);
+
+    const std::scoped_lock lock (mutex);
+    for (const auto& [control, value] : pairs)
+        rows[static_cast<size_t> (control)].value = value;
+}
+
+std::vector<std::pair<int, int>> parseKnobRequest (std::string_view page)
+{
     std::string_view rest (page);
     rest.remove_prefix (std::min (rest.size(), std::string_view ("/knob?").size()));
 
@@ -288,16 +297,16 @@ void UnitSimulator::applyKnobRequest (const std::string& page)
         rest = slash == std::string_view::npos ? std::string_view() : rest.substr (slash + 1);
     }
 
-    const std::scoped_lock lock (mutex);
-
+    std::vector<std::pair<int, int>> pairs;
     for (size_t i = 0; i + 1 < parts.size(); i += 2)
     {
         const auto control = readNumber (parts[i]);
         const auto value = readNumber (parts[i + 1]);
 
         if (control && value && isValidControl (*control))
-            rows[static_cast<size_t> (*control)].value = *value;
+            pairs.emplace_back (*control, *value);
     }
+    return pairs;
 }
 
 void UnitSimulator::serveDiscovery (std::stop_token stop)

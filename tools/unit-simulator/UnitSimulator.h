@@ -11,7 +11,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace lumora::sim
@@ -52,6 +54,11 @@ struct UnitConfig
     std::string mac = "02:00:00:00:00:01";
     std::string firmware = "1.4.017";
 };
+
+/** The pairs of control number and value of a "/knob?c/v/c/v..." page, as the unit takes them:
+    each value read as a number and cut to a whole one, pairs whose control lies outside 0..13 or
+    that do not read as numbers left out. */
+std::vector<std::pair<int, int>> parseKnobRequest (std::string_view page);
 
 /** A simulated unit for tests and for trying the plug-in without hardware: answers the discovery,
     serves "/dinfo", "/info" and "/knob?" (one GET per connection), applies and records knob
