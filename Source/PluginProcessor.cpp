@@ -90,6 +90,7 @@ LumoraRCProcessor::LumoraRCProcessor()
     pluginCommunication = std::make_unique<PluginCommunication> (globalData.get(), tcpip.get(), safeAndLoad.get(), productDesign.get(), workers);
     broadcast = std::make_unique<Broadcast> (productDesign->productNameCaps, globalData.get());
     unitLink = std::make_unique<DeviceUnitLink> (*tcpip, *broadcast);
+    requestSender = std::make_unique<UnitRequestSender> (workers, *unitLink);
 
     safeAndLoad->LoadPellidoGuiSettings();
 
@@ -570,13 +571,15 @@ void LumoraRCProcessor::startReceiveThread()
 void LumoraRCProcessor::setUnitLink (std::unique_ptr<UnitLink> link)
 {
     // Only while no receive or sender thread can be using the old link.
-    jassert (link != nullptr && ! syncThreadRunning && ! senderRunning);
+    jassert (link != nullptr && ! syncThreadRunning && ! requestSender->isBusy());
     unitLink = std::move (link);
+    requestSender->setLink (*unitLink);
 }
 
 std::optional<std::string> LumoraRCProcessor::requestPage (const std::string& page, bool wholeReplyInOneRecv)
 {
-    return unitLink->requestPage (page, wholeReplyInOneRecv, {});
+    // Behind every request queued before it; the sender answers every request, also on shutdown.
+    return requestSender->request (page, wholeReplyInOneRecv, {});
 }
 
 // Unit state ---------------------------------------------------------------------------------
@@ -846,21 +849,21 @@ int LumoraRCProcessor::syncKnobsWithDevice()
     const auto last = globalData->lastKnobRequestTime.load();
     const bool paced = now - last > requestPacingMs || now < last;
 
-    // One request at a time: a second sender could overtake the first and leave an older value.
-    if (! queue.empty() && (paced || statePending) && ! senderRunning)
+    // Changes made while a request is still on its way wait and go together with the latest values.
+    if (! queue.empty() && (paced || statePending) && ! requestSender->isBusy())
     {
         const auto request = buildQueuedRequest (queue, rows);
         if (! request.empty())
         {
             knobRequest = request;
             statePending = false;
-            sendInBackground (request);
+            requestSender->send (request, true);
             globalData->lastKnobRequestTime = now;
         }
     }
 
     if (globalData->brightnessChanged.take())
-        requestPage (buildBrightnessRequest (globalData->brightness), true);
+        requestSender->send (buildBrightnessRequest (globalData->brightness), true);
 
     const auto& brightnessRow = rows[KnobMap::brightnessRow];
     globalData->brightness = brightnessRow[StateMessage::value];
@@ -868,19 +871,6 @@ int LumoraRCProcessor::syncKnobsWithDevice()
     globalData->brightnessMin = brightnessRow[StateMessage::minimum];
 
     return 1;
-}
-
-void LumoraRCProcessor::sendInBackground (const std::string& request)
-{
-    senderRunning = true;
-
-    const auto started = workers.start ([this, request] (std::stop_token stop)
-                                        {
-                                            unitLink->requestPage (request, true, stop);
-                                            senderRunning = false; });
-
-    if (! started)
-        senderRunning = false;
 }
 
 void LumoraRCProcessor::uploadAllKnobs()
@@ -906,8 +896,9 @@ void LumoraRCProcessor::uploadAllKnobs()
     knobRequest = buildQueuedRequest (queue, rows);
     statePending = false;
 
+    // Behind a request still on its way, never before it: the restored values must arrive last.
     if (! knobRequest.empty())
-        requestPage (knobRequest, true);
+        requestSender->send (knobRequest, true);
 }
 
 void LumoraRCProcessor::pullDeviceState()
@@ -968,7 +959,7 @@ void LumoraRCProcessor::resendKnobValues()
     for (size_t i = 0; i < values.size() && i < knobs.size(); ++i)
         values[i] = static_cast<float> (knobs[i]->getValue());
 
-    requestPage (buildResendRequest (values), true);
+    requestSender->send (buildResendRequest (values), true);
 }
 
 int LumoraRCProcessor::GetDevicePort()

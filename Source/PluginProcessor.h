@@ -7,6 +7,7 @@
 #include "PresetOverwriteQuestion.h"
 #include "StateMessage.h"
 #include "UnitLink.h"
+#include "UnitRequestSender.h"
 
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
@@ -128,7 +129,7 @@ public:
 
     bool isDeviceReady() const noexcept { return deviceReady; }
     bool isSyncThreadRunning() const noexcept { return syncThreadRunning; }
-    bool isSenderRunning() const noexcept { return senderRunning; }
+    bool isSenderRunning() const { return requestSender->isBusy(); }
     std::string getKnobRequest() const { return knobRequest; }
     bool isEditorOpen() const noexcept { return editorOpen; }
     void setEditorOpen (bool isOpen) noexcept { editorOpen = isOpen; }
@@ -189,7 +190,6 @@ private:
     std::string buildQueuedRequest (const std::vector<int>& queue, const DeviceRows& rows);
     std::optional<float> unitValueToSend (int index, const StateMessage::Row& row) const;
     void showUnitValue (int index, float unitValue);
-    void sendInBackground (const std::string& request);
     void startReceiveThread();
     void startDeviceSearch();
     void startDeviceChecker();
@@ -218,6 +218,7 @@ private:
     std::unique_ptr<PluginCommunication> pluginCommunication;
     std::unique_ptr<Broadcast> broadcast;
     std::unique_ptr<UnitLink> unitLink;
+    std::unique_ptr<UnitRequestSender> requestSender; // every request to the unit, in order
     std::unique_ptr<MyImageButton> bypassButton;
     std::unique_ptr<MyImageButton> hz120Button;
     std::unique_ptr<MyImageButton> hz60Button;
@@ -248,7 +249,6 @@ private:
     std::atomic<bool> knobsCreated { false };
     std::atomic<bool> deviceReady { false };
     std::atomic<bool> finderStarted { false };
-    std::atomic<bool> senderRunning { false };
     std::mutex receiveMutex; // one state receive at a time, whichever thread asks
     MeterAngleTable meterAngleTable;
     NeedleSmoother needleSmoother;

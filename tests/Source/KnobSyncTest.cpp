@@ -520,3 +520,26 @@ TEST_F (ConnectedProcessor, SendsARisingHostRampAsUnitValuesThatNeverFall)
         EXPECT_LE (std::abs (static_cast<float> (held[controlOf (k)][0]) - exact), 0.5f);
     }
 }
+
+TEST_F (ConnectedProcessor, KeepsAStateRestoredWhileAnOlderRequestIsStillOnItsWay)
+{
+    connect();
+    unit.holdNextKnobRequest (std::chrono::milliseconds (300));
+
+    processor->getKnob (0)->setValue (0.3);
+    data().lastKnobRequestTime = 0;
+    processor->tick();
+    ASSERT_EQ (unit.knobRequests (1).size(), 1u);
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*juce::XmlDocument::parse ("<Root><Knob0>0.8</Knob0></Root>"), block);
+    processor->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+
+    for (int pass = 0; pass < 4; ++pass)
+        tickAndSettle();
+    ASSERT_TRUE (eventually ([this]
+                             { return unit.rows()[1][0] != 0; }));
+
+    EXPECT_FLOAT_EQ (knob (0), 0.8f);
+    EXPECT_EQ (unit.rows()[1][0], 80);
+}
