@@ -7,6 +7,7 @@
 
 #include "Globale module/Broadcast/Broadcast.h"
 #include "Globale module/DeviceFinder/DeviceFinder.h"
+#include "Globale module/GlobalData/StopAwareWait.h"
 #include "Globale module/Load&Safe/StringConversions.h"
 #include "Globale module/Load&Safe/WriteLog.h"
 #include "Globale module/MasterDeviceChecker/MasterDeviceChecker.h"
@@ -468,51 +469,15 @@ void LumoraRCProcessor::tick()
 
     refreshDeviceInfo();
 
-    if (globalData->deviceConnected)
-    {
-        // A restored host state goes to the unit before anything comes back from it.
-        if (statePending && ! globalData->deactivated)
-        {
-            receiveDeviceState();
-            copyKnobValues();
-            uploadAllKnobs();
-            startDeviceChecker();
-        }
+    // Rows from before a lost connection may describe another unit by the time it is back.
+    const bool connected = globalData->deviceConnected;
+    if (connected && ! wasConnected)
+        unitRows.invalidate();
+    wasConnected = connected;
 
-        if (deviceReady)
-        {
-            if (! syncThreadRunning && knobsCreated && ! statePending)
-            {
-                if (globalData->devicePort == 0)
-                    globalData->devicePort = GetDevicePort();
-
-                syncThreadRunning = true;
-                copyKnobValues();
-                syncKnobsWithDevice();
-                startReceiveThread();
-            }
-        }
-        else if (globalData->deactivated)
-        {
-            if (globalData->isMaster && ! globalData->deviceCheckerStarted)
-            {
-                startDeviceChecker();
-                deviceReady = true;
-            }
-        }
-        else
-        {
-            if (! statePending)
-            {
-                if (globalData->devicePort == 0)
-                    globalData->devicePort = GetDevicePort();
-
-                receiveDeviceState();
-                pullDeviceState();
-            }
-            startDeviceChecker();
-        }
-    }
+    // While the serial number and port of a newly chosen unit are read, nothing is exchanged.
+    if (connected && ! unitInfoJob.isRunning() && ! unitInfoJob.hasResult())
+        exchangeWithUnit();
 
     if (! deviceReady)
     {
@@ -525,19 +490,150 @@ void LumoraRCProcessor::tick()
     inTick = false;
 }
 
+void LumoraRCProcessor::exchangeWithUnit()
+{
+    // A restored host state goes to the unit before anything comes back from it.
+    if (statePending && ! globalData->deactivated)
+    {
+        const auto rows = awaitDeviceRows (true);
+        if (rows != RowsWait::waiting)
+        {
+            if (rows == RowsWait::arrived)
+            {
+                copyKnobValues();
+                uploadAllKnobs();
+            }
+            startDeviceChecker();
+        }
+    }
+
+    if (deviceReady)
+    {
+        if (! syncThreadRunning && knobsCreated && ! statePending && devicePortKnown())
+        {
+            const auto rows = awaitDeviceRows (false);
+            if (rows != RowsWait::waiting)
+            {
+                syncThreadRunning = true;
+                copyKnobValues();
+                if (rows == RowsWait::arrived)
+                    syncKnobsWithDevice();
+                startReceiveThread();
+            }
+        }
+    }
+    else if (globalData->deactivated)
+    {
+        if (globalData->isMaster && ! globalData->deviceCheckerStarted)
+        {
+            startDeviceChecker();
+            deviceReady = true;
+        }
+    }
+    else
+    {
+        if (! statePending && devicePortKnown() && awaitDeviceRows (true) == RowsWait::arrived)
+            pullDeviceState();
+
+        startDeviceChecker();
+    }
+}
+
+bool LumoraRCProcessor::devicePortKnown()
+{
+    if (globalData->devicePort != 0)
+        return true;
+
+    // A read that found no port still ends the wait: the step goes on with port 0, as it would
+    // have after reading it at once, and a later pass reads again.
+    if (const auto port = portJob.take())
+    {
+        globalData->devicePort = *port;
+        return true;
+    }
+
+    if (! portJob.start (workers, [this] (std::stop_token)
+                         { return GetDevicePort(); }))
+        return true;
+
+    return false;
+}
+
+LumoraRCProcessor::RowsWait LumoraRCProcessor::awaitDeviceRows (bool receiveFirst)
+{
+    if (auto wait = rowsJob.take())
+    {
+        if (wait->outcome == RowsWait::failed)
+            return RowsWait::failed;
+
+        // An upload or a change of unit came after these rows: wait for newer ones.
+        if (unitRows.isCurrent (wait->ticket))
+            return RowsWait::arrived;
+    }
+    else if (rowsJob.isRunning())
+        return RowsWait::waiting;
+
+    if (! receiveFirst && unitRows.areCurrent())
+        return RowsWait::arrived;
+
+    if (! rowsJob.start (workers, [this, receiveFirst] (std::stop_token stop)
+                         { return waitForDeviceRows (receiveFirst, stop); }))
+        return RowsWait::failed;
+
+    return RowsWait::waiting;
+}
+
+LumoraRCProcessor::RowsWaitResult LumoraRCProcessor::waitForDeviceRows (bool receiveFirst, std::stop_token stop)
+{
+    if (receiveFirst)
+        receiveDeviceState (stop);
+
+    for (int attempt = 0; attempt < rowWaitAttempts; ++attempt)
+    {
+        if (unitRows.areCurrent())
+            return { RowsWait::arrived, unitRows.ticket() };
+
+        receiveDeviceState (stop);
+        if (! sleepUnlessStopped (stop, globalData->pleaseExit, std::chrono::milliseconds (rowWaitSleepMs)))
+            return { RowsWait::failed, 0 };
+    }
+
+    // The datagrams did not come: ask the unit once for its page, whatever it then holds. The page
+    // goes behind every request queued before it, so it shows the unit after them.
+    const auto ticket = std::make_shared<std::atomic<UnitRows::Ticket>> (0);
+    const auto reply = requestSender->request ("/info", true, stop, [this, ticket]
+                                               { *ticket = unitRows.ticket(); });
+    if (! reply.has_value() || reply->empty())
+        return { RowsWait::failed, 0 };
+
+    parseDeviceState (*reply, *ticket);
+    return { RowsWait::arrived, *ticket };
+}
+
 void LumoraRCProcessor::refreshDeviceInfo()
 {
-    if (! globalData->refreshDeviceInfoRequest.take())
+    if (auto info = unitInfoJob.take())
+    {
+        // A failed read keeps the serial number known so far rather than storing "Error".
+        if (info->serial != "Error")
+            globalData->SetSerial (info->serial);
+        globalData->devicePort = info->port;
+    }
+
+    // A second change of unit waits until the first one's answers are in.
+    if (unitInfoJob.isRunning() || ! globalData->refreshDeviceInfoRequest.take())
         return;
 
     unitLink->setAddress (globalData->deviceIp.get());
 
-    // A failed read keeps the serial number known so far rather than storing "Error".
-    if (const auto serial = GetSerialFromDevice(); serial != "Error")
-        globalData->SetSerial (serial);
-
-    globalData->devicePort = GetDevicePort();
+    // Nothing that came from or was on its way to the previous unit counts any more.
+    unitRows.invalidate();
+    rowsJob.abandon();
+    portJob.abandon();
     deviceReady = false;
+
+    unitInfoJob.start (workers, [this] (std::stop_token)
+                       { return UnitInfo { GetSerialFromDevice(), GetDevicePort() }; });
 }
 
 void LumoraRCProcessor::startDeviceSearch()
@@ -586,33 +682,48 @@ std::optional<std::string> LumoraRCProcessor::requestPage (const std::string& pa
 
 void LumoraRCProcessor::parseDeviceState (std::string_view message)
 {
-    const auto state = parseStateMessage (message);
+    parseDeviceState (message, unitRows.ticket());
+}
 
-    const std::scoped_lock lock (rowsMutex);
-    deviceRows = state.rows;
+void LumoraRCProcessor::parseDeviceState (std::string_view message, UnitRows::Ticket ticket)
+{
+    const auto state = parseStateMessage (message);
+    unitRows.store (state.rows, ticket);
+
+    const std::scoped_lock lock (needleMutex);
     globalData->needleValue = needleSmoother.next (meterAngleTable[state.meter]);
 }
 
 LumoraRCProcessor::DeviceRows LumoraRCProcessor::getDeviceRows() const
 {
-    const std::scoped_lock lock (rowsMutex);
-    return deviceRows;
+    return unitRows.get();
+}
+
+bool LumoraRCProcessor::isWaitingForUnit() const
+{
+    return rowsJob.isRunning() || portJob.isRunning() || unitInfoJob.isRunning();
+}
+
+bool LumoraRCProcessor::hasUnitAnswersToTake() const
+{
+    return rowsJob.hasResult() || portJob.hasResult() || unitInfoJob.hasResult();
 }
 
 void LumoraRCProcessor::receiveDeviceState (std::stop_token stop)
 {
     bool testDue = false;
     {
-        // The message thread's own receives wait for a running receive thread instead of failing
-        // to bind the same port and counting that as a missing datagram.
+        // The receives of a wait for the rows and of the receive thread take turns instead of
+        // failing to bind the same port and counting that as a missing datagram.
         const std::scoped_lock lock (receiveMutex);
+        const auto ticket = unitRows.ticket(); // a datagram on its way before an upload does not count
         const auto text = unitLink->receiveState (stop);
 
         if (stop.stop_requested() || globalData->pleaseExit)
             return;
 
         if (! text.empty())
-            parseDeviceState (text);
+            parseDeviceState (text, ticket);
         else if (++emptyReceiveCount > missingReceivesBeforeTest)
         {
             emptyReceiveCount = 0;
@@ -663,33 +774,6 @@ void LumoraRCProcessor::recomputeKnobScale (const DeviceRows& rows)
         const auto minimum = rows[c][StateMessage::minimum];
         knobScale[c] = isUsableRange (maximum, minimum) ? 1.0f / (maximum - minimum) : 0.0f;
     }
-}
-
-bool LumoraRCProcessor::waitForDeviceRows (int& result)
-{
-    result = 1;
-
-    for (int attempt = 0; attempt < rowWaitAttempts; ++attempt)
-    {
-        if (rowsHaveArrived (getDeviceRows()))
-            return true;
-
-        receiveDeviceState();
-        if (globalData->pleaseExit)
-            return false;
-        juce::Thread::sleep (rowWaitSleepMs);
-    }
-
-    // The datagrams did not come: ask the unit once for its page, whatever it then holds.
-    const auto reply = requestPage ("/info", true);
-    if (! reply.has_value() || reply->empty())
-    {
-        result = -5;
-        return false;
-    }
-
-    parseDeviceState (*reply);
-    return true;
 }
 
 std::optional<float> LumoraRCProcessor::unitValueToSend (int index, const StateMessage::Row& row) const
@@ -768,10 +852,6 @@ MyImageButton* LumoraRCProcessor::switchButton (int index) const
 
 int LumoraRCProcessor::syncKnobsWithDevice()
 {
-    int result = 1;
-    if (! waitForDeviceRows (result))
-        return result;
-
     const auto rows = getDeviceRows();
     recomputeKnobScale (rows);
 
@@ -875,10 +955,6 @@ int LumoraRCProcessor::syncKnobsWithDevice()
 
 void LumoraRCProcessor::uploadAllKnobs()
 {
-    int result = 1;
-    if (! waitForDeviceRows (result))
-        return;
-
     std::vector<int> queue;
     for (int k = 0; k < KnobMap::knobCount && k < static_cast<int> (knobs.size()); ++k)
         queue.push_back (k);
@@ -897,16 +973,17 @@ void LumoraRCProcessor::uploadAllKnobs()
     statePending = false;
 
     // Behind a request still on its way, never before it: the restored values must arrive last.
+    // Until the unit has answered, no rows it sends count: they may show it before the upload.
     if (! knobRequest.empty())
-        requestSender->send (knobRequest, true);
+    {
+        unitRows.beginUpload();
+        requestSender->send (knobRequest, true, [this] (const UnitRequestSender::Reply&)
+                             { unitRows.endUpload(); });
+    }
 }
 
 void LumoraRCProcessor::pullDeviceState()
 {
-    int result = 1;
-    if (! waitForDeviceRows (result))
-        return;
-
     const auto rows = getDeviceRows();
     recomputeKnobScale (rows);
 

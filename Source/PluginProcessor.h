@@ -4,10 +4,12 @@
 #include "Knob.h"
 #include "MeterAngleTable.h"
 #include "MyImageButton.h"
+#include "PendingJob.h"
 #include "PresetOverwriteQuestion.h"
 #include "StateMessage.h"
 #include "UnitLink.h"
 #include "UnitRequestSender.h"
+#include "UnitRows.h"
 
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
@@ -91,12 +93,14 @@ public:
     /** Serves a request to re-read the unit's serial number and port after another unit was picked. */
     void refreshDeviceInfo();
 
-    // The exchange with the unit, run by the tick on the message thread ------------------------
+    // The exchange with the unit, run by the tick on the message thread. Nothing here waits for
+    // the unit: the tick has the workers wait for its rows, port and serial number and goes on
+    // with their results on a later pass; requests go out through the ordered sender. -----------
     /** Takes the knob components' values as the values to compare and send. */
     void copyKnobValues();
 
-    /** Two-way synchronisation: applies what the unit changed, queues what changed here and sends
-        it, at most one request about every 100 ms. 1, or -5 when the unit's rows did not arrive. */
+    /** Two-way synchronisation with the rows the tick waited for: applies what the unit changed,
+        queues what changed here and sends it, at most one request about every 100 ms. 1. */
     int syncKnobsWithDevice();
 
     /** Sends every knob and switch after the host restored a state. */
@@ -108,14 +112,15 @@ public:
     /** Sends the first six knobs again after Deactivate was switched off. */
     void resendKnobValues();
 
-    /** The unit's UDP state port, read from "/info"; 0 when it cannot be read. */
+    /** The unit's UDP state port, read from "/info"; 0 when it cannot be read. Waits for the unit:
+        for workers only. */
     int GetDevicePort();
 
-    /** The unit's serial number from "/dinfo", or "Error". */
+    /** The unit's serial number from "/dinfo", or "Error". Waits for the unit: for workers only. */
     std::string GetSerialFromDevice();
 
     /** Receives one state datagram and parses it, or counts a missing one; after more than ten
-        missing ones tests whether the unit is still there. */
+        missing ones tests whether the unit is still there. Waits: for workers only. */
     void receiveDeviceState (std::stop_token stop = {});
 
     /** Parses one state message into the unit's rows and moves the needle. */
@@ -130,6 +135,10 @@ public:
     bool isDeviceReady() const noexcept { return deviceReady; }
     bool isSyncThreadRunning() const noexcept { return syncThreadRunning; }
     bool isSenderRunning() const { return requestSender->isBusy(); }
+    /** True while a worker waits for the unit on behalf of the tick. */
+    bool isWaitingForUnit() const;
+    /** True while the result of such a wait waits for the next pass to take it. */
+    bool hasUnitAnswersToTake() const;
     std::string getKnobRequest() const { return knobRequest; }
     bool isEditorOpen() const noexcept { return editorOpen; }
     void setEditorOpen (bool isOpen) noexcept { editorOpen = isOpen; }
@@ -185,7 +194,29 @@ private:
     static constexpr int requestPacingMs = 100;
     static constexpr int missingReceivesBeforeTest = 10;
 
-    bool waitForDeviceRows (int& result);
+    /** How a wait for the unit's rows stands for the step that asked. */
+    enum class RowsWait
+    {
+        waiting, // a worker still waits; the step goes on in a later pass
+        arrived, // current rows are there (or "/info" answered): the step goes on
+        failed // "/info" gave nothing: the step is skipped, a later pass tries again
+    };
+    struct RowsWaitResult
+    {
+        RowsWait outcome;
+        UnitRows::Ticket ticket;
+    };
+    struct UnitInfo
+    {
+        std::string serial;
+        int port;
+    };
+
+    void exchangeWithUnit();
+    bool devicePortKnown();
+    RowsWait awaitDeviceRows (bool receiveFirst);
+    RowsWaitResult waitForDeviceRows (bool receiveFirst, std::stop_token stop);
+    void parseDeviceState (std::string_view message, UnitRows::Ticket ticket);
     void recomputeKnobScale (const DeviceRows& rows);
     std::string buildQueuedRequest (const std::vector<int>& queue, const DeviceRows& rows);
     std::optional<float> unitValueToSend (int index, const StateMessage::Row& row) const;
@@ -242,8 +273,11 @@ private:
         float unitValue;
     };
     std::array<std::optional<ShownUnitValue>, valueSlots> shownUnitValues {};
-    mutable std::mutex rowsMutex;
-    DeviceRows deviceRows {};
+    UnitRows unitRows;
+    PendingJob<RowsWaitResult> rowsJob;
+    PendingJob<int> portJob;
+    PendingJob<UnitInfo> unitInfoJob;
+    bool wasConnected = false;
     DeviceRows previousRows {};
     std::array<float, valueSlots> knobScale {};
     std::atomic<bool> knobsCreated { false };
@@ -251,6 +285,7 @@ private:
     std::atomic<bool> finderStarted { false };
     std::mutex receiveMutex; // one state receive at a time, whichever thread asks
     MeterAngleTable meterAngleTable;
+    std::mutex needleMutex; // receives and "/info" replies move the needle from different workers
     NeedleSmoother needleSmoother;
     std::unique_ptr<PresetOverwriteQuestion> overwriteQuestion;
 

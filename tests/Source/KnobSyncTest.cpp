@@ -85,17 +85,21 @@ struct ConnectedProcessor : public ::testing::Test
     GlobalData& data() const { return *processor->getGlobalData(); }
     float knob (int index) const { return static_cast<float> (processor->getKnob (index)->getValue()); }
 
-    /** One tick; with paced = false the last request lies long enough back to send at once. */
+    /** One pass: a tick, and the ticks that take what its waits brought, each after the workers
+        ended those waits. With paced = false the last request lies long enough back to send at once. */
     void tickAndSettle (bool paced = false)
     {
-        if (! paced)
-            data().lastKnobRequestTime = 0;
-        else
-            data().lastKnobRequestTime = juce::Time::currentTimeMillis();
-
-        processor->tick();
-        ASSERT_TRUE (eventually ([this]
-                                 { return ! processor->isSyncThreadRunning() && ! processor->isSenderRunning(); }));
+        for (int tick = 0; tick < 20; ++tick)
+        {
+            data().lastKnobRequestTime = paced ? juce::Time::currentTimeMillis() : 0;
+            processor->tick();
+            ASSERT_TRUE (eventually ([this]
+                                     { return ! processor->isSyncThreadRunning() && ! processor->isSenderRunning() && ! processor->isWaitingForUnit(); },
+                                     5000));
+            if (! processor->hasUnitAnswersToTake())
+                return;
+        }
+        FAIL() << "the unit's answers kept coming";
     }
 
     /** First contact and the echoes of the unit's values that follow it. */
@@ -519,6 +523,32 @@ TEST_F (ConnectedProcessor, SendsARisingHostRampAsUnitValuesThatNeverFall)
         const auto exact = static_cast<float> (range.minimum) + hostValue * static_cast<float> (range.maximum - range.minimum);
         EXPECT_LE (std::abs (static_cast<float> (held[controlOf (k)][0]) - exact), 0.5f);
     }
+}
+
+TEST_F (ConnectedProcessor, KeepsAStateRestoredBeforeFirstContactAgainstTheUnitsOlderRows)
+{
+    rows[1] = { 10, 100, 0, 0, 0 }; // knob 0
+    unit.setRows (rows);
+    unit.setStatePeriod (2); // the unit's state reaches only every other receive
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*juce::XmlDocument::parse ("<Root><Knob0>0.8</Knob0></Root>"), block);
+    processor->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+
+    for (int pass = 0; pass < 4; ++pass)
+        tickAndSettle();
+
+    ASSERT_TRUE (processor->isDeviceReady());
+    EXPECT_FLOAT_EQ (knob (0), 0.8f);
+    EXPECT_FLOAT_EQ (processor->getParameter (0), 0.8f);
+    for (const auto& [index, value] : ears.changes())
+    {
+        if (index == 0)
+        {
+            EXPECT_FLOAT_EQ (value, 0.8f);
+        }
+    }
+    EXPECT_EQ (unit.rows()[1][0], 80);
 }
 
 TEST_F (ConnectedProcessor, KeepsAStateRestoredWhileAnOlderRequestIsStillOnItsWay)
