@@ -4,6 +4,7 @@
 #include "KnobMap.h"
 #include "KnobRequest.h"
 #include "PresetFile.h"
+#include "ZentavoEditor.h"
 
 #include "Globale module/Broadcast/Broadcast.h"
 #include "Globale module/DeviceFinder/DeviceFinder.h"
@@ -148,10 +149,16 @@ bool LumoraRCProcessor::producesMidi() const { return false; }
 juce::AudioProcessorEditor* LumoraRCProcessor::createEditor()
 {
     createKnobComponents();
-    return nullptr;
+
+    std::vector<Knob*> knobPointers;
+    for (const auto& knob : knobs)
+        knobPointers.push_back (knob.get());
+
+    const ZentavoEditor::Switches switches { bypassButton.get(), hz60Button.get(), hz120Button.get(), eqCompButton.get(), deactivateButton.get() };
+    return new ZentavoEditor (*this, globalData.get(), productDesign.get(), broadcast.get(), std::move (knobPointers), tcpip.get(), safeAndLoad.get(), switches, workers);
 }
 
-bool LumoraRCProcessor::hasEditor() const { return false; }
+bool LumoraRCProcessor::hasEditor() const { return true; }
 
 int LumoraRCProcessor::getNumPrograms() { return 1; }
 int LumoraRCProcessor::getCurrentProgram() { return 0; }

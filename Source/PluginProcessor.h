@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorPictures.h"
 #include "HostState.h"
 #include "Knob.h"
 #include "MeterAngleTable.h"
@@ -288,6 +289,10 @@ private:
     std::mutex needleMutex; // receives and "/info" replies move the needle from different workers
     NeedleSmoother needleSmoother;
     std::unique_ptr<PresetOverwriteQuestion> overwriteQuestion;
+
+    // Holds the window's decoded pictures for the life of the instance, so that reopening the
+    // window does not decode them again; they are shared by every instance of the process.
+    juce::SharedResourcePointer<EditorPictures> editorPictures;
 
     // Declared last: its threads end before anything they use is released.
     Workers workers;

@@ -72,8 +72,7 @@ void checkRecord (const AEffect& effect, ProbeReport& report)
     report.expectEqual (effect.numOutputs, 64, "numOutputs");
 
     const auto flags = static_cast<long long> (effect.flags);
-    report.expectEqual (flags & ~0x1LL, 0x230LL, "flags: can replace, program chunks, no sound in stop, no double precision");
-    std::printf ("  note  editor flag %s (it follows the processor's editor)\n", (flags & 0x1) != 0 ? "set" : "not set yet");
+    report.expectEqual (flags, 0x231LL, "flags: editor, can replace, program chunks, no sound in stop, no double precision");
 
     report.expectEqual (static_cast<int> (effect.initialDelay), 0, "initialDelay");
     report.expectEqual (effect.uniqueID, fourCharCode ("QVTX"), "uniqueID");

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The small red lamp beside a knob, shown while the unit has changed that knob. */
+class ManuelOverWriteBtn : public juce::Component
+{
+public:
+    explicit ManuelOverWriteBtn (int knobIndex);
+    ~ManuelOverWriteBtn() override;
+
+    void setScale (float sizeFactor) noexcept { scale = sizeFactor; }
+    int getKnobIndex() const noexcept { return knobIndex; }
+
+    /** The side of the painted square: 8 x (1 + scale), truncated. */
+    int lampSide() const noexcept;
+
+    void paint (juce::Graphics&) override;
+
+private:
+    const int knobIndex;
+    float scale = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ManuelOverWriteBtn)
+};

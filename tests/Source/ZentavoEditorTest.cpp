@@ -1,0 +1,389 @@
+#include "Source/ZentavoEditor.h"
+#include "Source/PluginProcessor.h"
+#include "support/FakeUnit.h"
+#include "support/MessagePump.h"
+
+#include "Globale module/GlobalData/GlobalData.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <memory>
+
+using namespace lumora::test;
+
+namespace
+{
+// Decoding the film strips takes seconds in a sanitizer build on a busy machine.
+constexpr std::chrono::seconds picturesDecoded { 90 };
+
+/** Closes a window as hosts do: the processor hears of it first. */
+void closeWindow (LumoraRCProcessor& processor, std::unique_ptr<ZentavoEditor>& editor)
+{
+    if (editor != nullptr)
+        processor.editorBeingDeleted (editor.get());
+    editor.reset();
+}
+
+/** An instance with its window open and its pictures loaded, as a host would show it. */
+struct OpenWindow
+{
+    OpenWindow()
+    {
+        // The pictures stay decoded for the whole test, as they do while a host keeps any instance.
+        static juce::SharedResourcePointer<EditorPictures> keptPictures;
+
+        editor.reset (dynamic_cast<ZentavoEditor*> (processor.createEditorIfNeeded()));
+        if (editor != nullptr)
+            loaded = pumpMessagesUntil ([this]
+                                        { return ! editor->areImagesLoading(); },
+                                        picturesDecoded);
+    }
+
+    ~OpenWindow() { closeWindow (processor, editor); }
+
+    GlobalData& data() { return *processor.getGlobalData(); }
+
+    /** Puts the window on a page with nothing else pending, as after the search ended. */
+    void showPage (int page)
+    {
+        data().deviceFinderRunning = false;
+        data().deviceConnected = page == GuiPage::main;
+        editor->goToPage (page);
+    }
+
+    juce::Image snapshot() { return editor->createComponentSnapshot (editor->getLocalBounds()); }
+
+    LumoraRCProcessor processor;
+    std::unique_ptr<ZentavoEditor> editor;
+    bool loaded = false;
+};
+
+bool isGrey (juce::Colour c)
+{
+    return c.getRed() == c.getGreen() && c.getGreen() == c.getBlue();
+}
+
+juce::Point<int> scaledPoint (int x, int y, float size)
+{
+    return { scaledLength (static_cast<float> (x), size), scaledLength (static_cast<float> (y), size) };
+}
+}
+
+TEST (ZentavoEditor, OpensOnTheLoadingPictureAndShowsTheConnectingPageOnceThePicturesAreIn)
+{
+    LumoraRCProcessor processor;
+    EXPECT_TRUE (processor.hasEditor());
+
+    std::unique_ptr<ZentavoEditor> editor (dynamic_cast<ZentavoEditor*> (processor.createEditorIfNeeded()));
+    ASSERT_NE (editor, nullptr);
+    EXPECT_TRUE (processor.isEditorOpen());
+    EXPECT_TRUE (editor->areImagesLoading());
+    EXPECT_EQ (editor->getPage(), 0);
+
+    // The window takes its size from the size setting, not the 800 x 219 it first asks for.
+    EXPECT_EQ (editor->getWidth(), 880);
+    EXPECT_EQ (editor->getHeight(), 159);
+
+    // Black with the loading knob, whatever the page.
+    const auto loading = editor->createComponentSnapshot (editor->getLocalBounds());
+    EXPECT_EQ (loading.getPixelAt (5, 5), juce::Colours::black);
+    EXPECT_TRUE (editor->getLoadingKnob().isVisible());
+
+    processor.getGlobalData()->deviceFinderRunning = true; // a search is still going on
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+                                    { return ! editor->areImagesLoading(); },
+                                    picturesDecoded));
+    EXPECT_EQ (editor->getPage(), GuiPage::connecting);
+    EXPECT_EQ (processor.getGlobalData()->guiState, GuiPage::connecting);
+    EXPECT_EQ (editor->getKnobStrip().getHeight() / editor->getKnobStrip().getWidth(), 180);
+    EXPECT_TRUE (processor.getGlobalData()->knobFilmStripCached);
+
+    closeWindow (processor, editor);
+    EXPECT_FALSE (processor.isEditorOpen());
+    // The knobs outlive the window and no longer draw with the look it freed.
+    EXPECT_EQ (&processor.getKnob (0)->getLookAndFeel(), &juce::LookAndFeel::getDefaultLookAndFeel());
+    EXPECT_EQ (processor.getKnob (0)->getParentComponent(), nullptr);
+}
+
+TEST (ZentavoEditor, PlacesEveryChildAsTheLayoutPlanSaysAtEachSize)
+{
+    OpenWindow window;
+    ASSERT_TRUE (window.loaded);
+    auto& editor = *window.editor;
+    auto& processor = window.processor;
+
+    for (const float size : { 0.0f, 0.1f, 1.0f, 5.0f })
+    {
+        SCOPED_TRACE (size);
+        window.data().sizeFactor = size;
+        window.data().relayoutRequest.raise();
+        editor.tick();
+
+        const auto plan = computeEditorLayout (size, *processor.getProductDesign());
+        EXPECT_EQ (editor.getLocalBounds(), plan.window);
+        EXPECT_EQ (editor.getLoadingKnob().getBounds(), plan.loadingKnob);
+        for (int i = 0; i < 9; ++i)
+        {
+            const auto slot = static_cast<size_t> (i);
+            EXPECT_EQ (processor.getKnob (i)->getBounds(), plan.knobs[slot]);
+            EXPECT_EQ (editor.getOverwriteLamp (i).getBounds(), plan.lamps[slot]);
+        }
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ (editor.getStatusLabel (i).getBounds(), plan.statusLabels[static_cast<size_t> (i)]);
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ (editor.getIpEditor (i).getBounds(), plan.ipEditors[static_cast<size_t> (i)]);
+            EXPECT_FLOAT_EQ (editor.getIpEditor (i).getFont().getHeight(), plan.ipEditorFontHeight);
+            EXPECT_EQ (editor.getIpLabel (i).getBounds(), plan.ipLabels[static_cast<size_t> (i)]);
+        }
+        for (int i = 0; i < 6; ++i)
+        {
+            EXPECT_EQ (editor.getMacLabel (i).getBounds(), plan.macLabels[static_cast<size_t> (i)]);
+            EXPECT_FLOAT_EQ (editor.getMacLabel (i).getFont().getHeight(), plan.addressLabelFontHeight);
+        }
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ (editor.getOkButton (i).getBounds(), plan.okButtons[static_cast<size_t> (i)]);
+
+        EXPECT_EQ (editor.getNeedle().getBounds(), plan.needle);
+        EXPECT_EQ (editor.getMeterBezel().getBounds(), plan.meterBezel);
+        EXPECT_EQ (processor.getBypassButton()->getBounds(), plan.bypass);
+        EXPECT_EQ (processor.getHz60Button()->getBounds(), plan.hz60);
+        EXPECT_EQ (processor.getHz120Button()->getBounds(), plan.hz120);
+        EXPECT_EQ (processor.getEqCompButton()->getBounds(), plan.eqComp);
+        EXPECT_EQ (processor.getDeactivateButton()->getBounds(), plan.deactivate);
+        EXPECT_EQ (editor.getPresetsButton().getBounds(), plan.presetsButton);
+        EXPECT_EQ (editor.getPresetPage().getBounds(), plan.presetPage);
+        EXPECT_EQ (editor.getUpdateLabel().getBounds(), plan.updateLabel);
+        EXPECT_EQ (editor.getClippingLed().getBounds(), plan.clippingLed);
+        EXPECT_EQ (editor.getIgnoreZeroPresetToggle().getBounds(), plan.ignoreZeroPresetToggle);
+        EXPECT_EQ (editor.getIgnoreZeroPresetLabel().getBounds(), plan.ignoreZeroPresetLabel);
+        EXPECT_EQ (editor.getFirmwareLabel().getBounds(), plan.firmwareLabel);
+        EXPECT_EQ (editor.getFrontPanel().getBounds(), plan.frontPanel);
+        EXPECT_EQ (editor.getFrontPanelGrey().getBounds(), plan.frontPanel);
+    }
+}
+
+TEST (ZentavoEditor, TimerFollowsTheSharedStateTickByTick)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (OpenWindow&)> arrange;
+        std::function<void (OpenWindow&)> check;
+    };
+
+    const Case cases[] {
+        { "the search ended with the unit: main page",
+          [] (OpenWindow& w)
+          { w.editor->goToPage (GuiPage::connecting); w.data().deviceFinderRunning = false; w.data().deviceConnected = true; },
+          [] (OpenWindow& w)
+          { EXPECT_EQ (w.editor->getPage(), GuiPage::main); EXPECT_EQ (w.data().guiState, GuiPage::main); } },
+        { "the search ended without a unit: address entry",
+          [] (OpenWindow& w)
+          { w.editor->goToPage (GuiPage::connecting); w.data().deviceFinderRunning = false; w.data().deviceConnected = false; },
+          [] (OpenWindow& w)
+          { EXPECT_EQ (w.editor->getPage(), GuiPage::notFound); } },
+        { "the search goes on: the connecting page stays and turns",
+          [] (OpenWindow& w)
+          { w.editor->goToPage (GuiPage::connecting); w.data().deviceFinderRunning = true; },
+          [] (OpenWindow& w)
+          { EXPECT_EQ (w.editor->getPage(), GuiPage::connecting); EXPECT_GT (w.editor->getLoadingValue(), 0.0f); EXPECT_TRUE (w.editor->isPageApplyPending()); } },
+        { "host automation moves the knob on the main page",
+          [] (OpenWindow& w)
+          { w.showPage (GuiPage::main); w.data().parameterValues[3] = 0.62f; w.data().parameterChanged[3].raise(); },
+          [] (OpenWindow& w)
+          { EXPECT_NEAR (w.processor.getKnob (3)->getValue(), 0.62, 1e-6); EXPECT_FALSE (w.data().parameterChanged[3].isRaised()); } },
+        { "host automation during a drag is dropped",
+          [] (OpenWindow& w)
+          { w.showPage (GuiPage::main); w.processor.getKnob (2)->setValue (0.25); w.processor.getKnob (2)->startedDragging(); w.data().parameterValues[2] = 0.9f; w.data().parameterChanged[2].raise(); },
+          [] (OpenWindow& w)
+          { EXPECT_DOUBLE_EQ (w.processor.getKnob (2)->getValue(), 0.25); EXPECT_FALSE (w.data().parameterChanged[2].isRaised()); w.processor.getKnob (2)->stoppedDragging(); } },
+        { "host automation waits for the main page",
+          [] (OpenWindow& w)
+          { w.showPage (GuiPage::notFound); w.data().parameterValues[1] = 0.5f; w.data().parameterChanged[1].raise(); },
+          [] (OpenWindow& w)
+          { EXPECT_TRUE (w.data().parameterChanged[1].isRaised()); } },
+        { "change lamps and the clip lamp follow the unit",
+          [] (OpenWindow& w)
+          { w.showPage (GuiPage::main); w.data().knobIndicators[4] = true; w.data().parameterValues[9] = std::numeric_limits<float>::quiet_NaN(); },
+          [] (OpenWindow& w)
+          { EXPECT_TRUE (w.editor->getOverwriteLamp (4).isVisible()); EXPECT_FALSE (w.editor->getOverwriteLamp (5).isVisible()); EXPECT_TRUE (w.editor->getClippingLed().isVisible()); } },
+        { "the coarsest knob resolution steps by 0.1",
+          [] (OpenWindow& w)
+          { w.showPage (GuiPage::main); w.data().knobResolution = 1000.0f; w.data().knobResolutionChanged.raise(); },
+          [] (OpenWindow& w)
+          { EXPECT_NEAR (w.processor.getKnob (0)->getInterval(), 0.1, 1e-6); } },
+        { "Deactivate disables the controls and holds every request",
+          [] (OpenWindow& w)
+          { w.showPage (GuiPage::main); w.data().deactivated = true; w.data().repaintRequest.raise(); w.data().chooseDeviceDialogRequest.raise(); w.data().relayoutRequest.raise(); },
+          [] (OpenWindow& w)
+          {
+              EXPECT_FALSE (w.processor.getKnob (0)->isEnabled());
+              EXPECT_FALSE (w.processor.getBypassButton()->isEnabled());
+              EXPECT_FALSE (w.editor->getPresetsButton().isEnabled());
+              EXPECT_TRUE (w.processor.getDeactivateButton()->isEnabled());
+              EXPECT_TRUE (w.data().repaintRequest.isRaised());
+              EXPECT_TRUE (w.data().chooseDeviceDialogRequest.isRaised());
+              EXPECT_TRUE (w.data().relayoutRequest.isRaised());
+          } },
+        { "a page set outside the window is followed",
+          [] (OpenWindow& w)
+          { w.showPage (GuiPage::main); w.data().guiState = GuiPage::notFound; w.data().pageChangeRequest.raise(); },
+          [] (OpenWindow& w)
+          { EXPECT_EQ (w.editor->getPage(), GuiPage::notFound); } },
+        { "the firmware check starts once when the unit is there",
+          [] (OpenWindow& w)
+          { w.showPage (GuiPage::main); w.data().deviceConnected = true; },
+          [] (OpenWindow& w)
+          { EXPECT_TRUE (w.editor->isFirmwareCheckStarted()); } },
+        { "the needle turns by the meter value divided by pi",
+          [] (OpenWindow& w)
+          { w.showPage (GuiPage::main); w.data().needleValue = juce::MathConstants<float>::pi; },
+          [] (OpenWindow& w)
+          {
+              const auto b = w.editor->getNeedle().getBounds().toFloat();
+              const auto expected = juce::AffineTransform::rotation (1.0f, b.getCentreX(), b.getBottom());
+              const auto actual = w.editor->getNeedle().getTransform();
+              for (auto [a, e] : { std::pair (actual.mat00, expected.mat00), std::pair (actual.mat01, expected.mat01), std::pair (actual.mat02, expected.mat02), std::pair (actual.mat10, expected.mat10), std::pair (actual.mat11, expected.mat11), std::pair (actual.mat12, expected.mat12) })
+                  EXPECT_NEAR (a, e, 1e-4);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        OpenWindow window;
+        ASSERT_TRUE (window.loaded);
+        c.arrange (window);
+        window.editor->tick();
+        c.check (window);
+    }
+}
+
+TEST (ZentavoEditor, PaintsEachPageAsItShouldLook)
+{
+    OpenWindow window;
+    ASSERT_TRUE (window.loaded);
+    auto& editor = *window.editor;
+
+    for (const float size : { 0.1f, 1.0f })
+    {
+        SCOPED_TRACE (size);
+        window.data().sizeFactor = size;
+        editor.resized();
+
+        // Connecting: black with the loading knob.
+        window.showPage (GuiPage::connecting);
+        window.data().deviceFinderRunning = true;
+        auto shot = window.snapshot();
+        EXPECT_EQ (shot.getPixelAt (2, 2), juce::Colours::black);
+        EXPECT_TRUE (editor.getLoadingKnob().isVisible());
+        EXPECT_FALSE (window.processor.getKnob (0)->isVisible());
+
+        // Main page: the front panel under the knobs, grey while Deactivate is on.
+        window.showPage (GuiPage::main);
+        shot = window.snapshot();
+        const auto panelPoint = scaledPoint (20, 135, size);
+        EXPECT_TRUE (window.processor.getKnob (0)->isVisible());
+        EXPECT_TRUE (editor.getPresetsButton().isVisible());
+        EXPECT_FALSE (editor.getLoadingKnob().isVisible());
+        EXPECT_FALSE (isGrey (shot.getPixelAt (panelPoint.x, panelPoint.y))) << shot.getPixelAt (panelPoint.x, panelPoint.y).toDisplayString (true);
+        window.data().deactivated = true;
+        shot = window.snapshot();
+        EXPECT_TRUE (isGrey (shot.getPixelAt (panelPoint.x, panelPoint.y)));
+        EXPECT_TRUE (editor.getFrontPanelGrey().isVisible());
+        EXPECT_FALSE (editor.getFrontPanel().isVisible());
+        window.data().deactivated = false;
+
+        // Address entry: white, the picture, the third status text, four fields and one OK.
+        window.showPage (GuiPage::notFound);
+        shot = window.snapshot();
+        EXPECT_EQ (shot.getPixelAt (2, 2), juce::Colours::white);
+        const auto picture = editor.getLayout().notFoundPicture.toNearestInt();
+        EXPECT_NE (shot.getPixelAt (picture.getCentreX(), picture.getCentreY()), juce::Colours::white);
+        EXPECT_TRUE (editor.getStatusLabel (2).isVisible());
+        EXPECT_FALSE (editor.getStatusLabel (0).isVisible());
+        EXPECT_TRUE (editor.getIpEditor (0).isVisible());
+        EXPECT_TRUE (editor.getOkButton (0).isVisible());
+        EXPECT_FALSE (editor.getOkButton (1).isVisible());
+        EXPECT_FALSE (window.processor.getKnob (0)->isVisible());
+
+        // Preset page: shown with "Home" where "Presets" was.
+        window.showPage (GuiPage::presets);
+        shot = window.snapshot();
+        EXPECT_TRUE (editor.getPresetPage().isVisible());
+        EXPECT_TRUE (editor.getHomeButton().isVisible());
+        EXPECT_EQ (editor.getHomeButton().getBounds(), editor.getLayout().presetsButton);
+        EXPECT_FALSE (editor.getPresetsButton().isVisible());
+
+        // Firmware page: white with the notice in front.
+        window.showPage (GuiPage::firmwareUpdate);
+        shot = window.snapshot();
+        EXPECT_EQ (shot.getPixelAt (editor.getWidth() - 3, 2), juce::Colours::white);
+        EXPECT_TRUE (editor.getFirmwareLabel().isVisible());
+        EXPECT_TRUE (editor.getUpdateLabel().isVisible());
+    }
+}
+
+TEST (ZentavoEditor, PresetsAndHomeSwitchBetweenTheMainAndThePresetPage)
+{
+    OpenWindow window;
+    ASSERT_TRUE (window.loaded);
+    window.showPage (GuiPage::main);
+
+    window.editor->getPresetsButton().triggerClick();
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+                                    { return window.editor->getPage() == GuiPage::presets; }));
+    EXPECT_EQ (window.data().guiState, GuiPage::presets);
+    EXPECT_EQ (window.editor->getNeedle().getWidth(), 0); // folded away until the next layout
+
+    window.editor->getHomeButton().triggerClick();
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+                                    { return window.editor->getPage() == GuiPage::main; }));
+    EXPECT_EQ (window.data().guiState, GuiPage::main);
+}
+
+TEST (ZentavoEditor, OpensAndClosesSafelyWhateverTheSearchAndTheUnitAreDoing)
+{
+    LumoraRCProcessor processor;
+    auto& data = *processor.getGlobalData();
+    juce::Random random (42);
+
+    // A unit in process that answers at once, so "found" means found.
+    FakeUnitControl unit;
+    unit.setRows (plainRows());
+    processor.setUnitLink (unit.makeLink());
+
+    for (int round = 0; round < 50; ++round)
+    {
+        SCOPED_TRACE (round);
+        std::unique_ptr<ZentavoEditor> editor (dynamic_cast<ZentavoEditor*> (processor.createEditorIfNeeded()));
+        ASSERT_NE (editor, nullptr);
+
+        switch (round % 3)
+        {
+            case 0: // found
+                data.deviceConnected = true;
+                data.deviceFinderRunning = false;
+                break;
+            case 1: // lost while the main page shows
+                data.deviceConnected = false;
+                data.guiState = GuiPage::notFound;
+                data.pageChangeRequest.raise();
+                break;
+            default: // searching
+                data.deviceConnected = false;
+                data.deviceFinderRunning = true;
+                break;
+        }
+
+        // Close at any moment: while pictures load, a check runs or a page changes.
+        pumpMessagesFor (std::chrono::milliseconds (random.nextInt (60)));
+        closeWindow (processor, editor);
+        EXPECT_FALSE (processor.isEditorOpen());
+    }
+
+    pumpMessagesFor (std::chrono::milliseconds (50));
+}
