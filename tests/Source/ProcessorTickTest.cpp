@@ -1,7 +1,6 @@
 #include "Source/PluginProcessor.h"
 #include "support/LoopbackUnit.h"
-#include "support/MessageLoop.h"
-#include "support/TemporaryHome.h"
+#include "support/MessagePump.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +27,9 @@ struct Longest
     void note (Clock::duration taken)
     {
         auto known = value.load();
-        while (taken > known && ! value.compare_exchange_weak (known, taken)) {}
+        while (taken > known && ! value.compare_exchange_weak (known, taken))
+        {
+        }
     }
 
     std::atomic<Clock::duration> value { Clock::duration::zero() };
