@@ -35,6 +35,14 @@ struct Longest
     std::atomic<Clock::duration> value { Clock::duration::zero() };
 };
 
+// The bound is about waiting for the unit, which took seconds; the thread sanitizer makes every
+// step of the message thread's own work several times slower.
+#if defined(__SANITIZE_THREAD__)
+constexpr auto bound = 500ms;
+#else
+constexpr auto bound = 100ms;
+#endif
+
 std::chrono::milliseconds inMilliseconds (const Longest& longest)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds> (longest.value.load());
@@ -110,9 +118,9 @@ TEST (ProcessorTick, NeverHoldsTheMessageThreadWhileTheUnitHangs)
     hang.join();
 
     EXPECT_TRUE (found) << "the search did not find the unit";
-    EXPECT_LT (inMilliseconds (longestTick), 100ms);
-    EXPECT_LT (inMilliseconds (longestMessage), 100ms);
-    EXPECT_LT (inMilliseconds (longestStateCall), 100ms);
+    EXPECT_LT (inMilliseconds (longestTick), bound);
+    EXPECT_LT (inMilliseconds (longestMessage), bound);
+    EXPECT_LT (inMilliseconds (longestStateCall), bound);
     EXPECT_FALSE (data.deviceConnected) << "the hung unit was not reported lost";
 
     processor.reset();

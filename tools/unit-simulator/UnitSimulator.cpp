@@ -14,6 +14,10 @@ namespace
 {
     using namespace std::chrono_literals;
 
+    // Long enough that a client's single receive has taken the first part before the second comes,
+    // also on a slow or busy machine (a sanitizer build, parallel tests).
+    constexpr auto splitReplyGap = 500ms;
+
     constexpr const char* okHeader = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
     constexpr const char* notFoundReply = "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\nError 404: page not found";
 
@@ -238,7 +242,7 @@ void UnitSimulator::serveConnection (platform::TcpSocket connection, const std::
     {
         const auto half = std::min (reply.find ("\r\n\r\n") != std::string::npos ? reply.find ("\r\n\r\n") + 4 : reply.size() / 2, reply.size() - 1);
         connection.sendAll (std::string_view (reply).substr (0, half), 2s, shouldStop);
-        std::this_thread::sleep_for (100ms);
+        std::this_thread::sleep_for (splitReplyGap);
         connection.sendAll (std::string_view (reply).substr (half), 2s, shouldStop);
     }
     else

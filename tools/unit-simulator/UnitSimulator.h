@@ -22,7 +22,7 @@ namespace lumora::sim
 enum class HttpBehaviour
 {
     normal, // answers in one segment and closes
-    splitReply, // answers in two segments 100 ms apart, then closes
+    splitReply, // answers in two segments 500 ms apart, then closes
     stall, // reads the request and never answers; closes only when the client does or the unit stops
     refuse, // nothing listens: connections are refused
     ignoreConnections, // a full connection queue: connection attempts wait until the client gives up
