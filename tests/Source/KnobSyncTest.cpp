@@ -57,9 +57,23 @@ struct UnitRange
     large ones with more steps than the knob has. */
 constexpr UnitRange unitRanges[] { { 0, 15 }, { 0, 63 }, { 1, 8 }, { 10, 210 }, { 0, 255 } };
 
+/** The range the table gives knob k: the ranges in turn. */
+const UnitRange& rangeOfKnob (int k)
+{
+    return unitRanges[static_cast<size_t> (k) % std::size (unitRanges)];
+}
+
 std::string describe (const UnitRange& range, float value)
 {
     return std::to_string (range.minimum) + ".." + std::to_string (range.maximum) + " at " + std::to_string (value);
+}
+
+/** How far a unit value lies from where a plug-in value falls in the range: 0.5 at most for the
+    step nearest it. */
+float distanceFromExact (int unitValue, const UnitRange& range, float pluginValue)
+{
+    const auto exact = static_cast<float> (range.minimum) + pluginValue * static_cast<float> (range.maximum - range.minimum);
+    return std::abs (static_cast<float> (unitValue) - exact);
 }
 
 /** The unit's control of a knob. */
@@ -111,6 +125,15 @@ struct ConnectedProcessor : public ::testing::Test
             tickAndSettle();
         unit.clearPages();
         clearHeard();
+    }
+
+    /** Gives the knobs the table's ranges, each at its minimum, and makes first contact. */
+    void connectWithTheTablesRanges()
+    {
+        for (int k = 0; k < KnobMap::knobCount; ++k)
+            rows[controlOf (k)] = { rangeOfKnob (k).minimum, rangeOfKnob (k).maximum, rangeOfKnob (k).minimum, 0, 0 };
+        unit.setRows (rows);
+        connect();
     }
 
     void clearHeard()
@@ -446,13 +469,7 @@ TEST_F (ConnectedProcessor, NeverMovesTheUnitOnFirstContactWhateverItsRanges)
 
 TEST_F (ConnectedProcessor, PutsTheUnitAtTheStepNearestARestoredValue)
 {
-    for (int k = 0; k < KnobMap::knobCount; ++k)
-    {
-        const auto& range = unitRanges[static_cast<size_t> (k) % std::size (unitRanges)];
-        rows[controlOf (k)] = { range.minimum, range.maximum, range.minimum, 0, 0 };
-    }
-    unit.setRows (rows);
-    connect();
+    connectWithTheTablesRanges();
     data().zeroPreset = false; // nine zeros are a state like any other here
 
     // Hosts save what the knobs hold: values on the knobs' grid.
@@ -473,23 +490,15 @@ TEST_F (ConnectedProcessor, PutsTheUnitAtTheStepNearestARestoredValue)
         const auto held = unit.rows();
         for (int k = 0; k < KnobMap::knobCount; ++k)
         {
-            const auto& range = unitRanges[static_cast<size_t> (k) % std::size (unitRanges)];
-            SCOPED_TRACE (describe (range, saved));
-            const auto exact = static_cast<float> (range.minimum) + saved * static_cast<float> (range.maximum - range.minimum);
-            EXPECT_LE (std::abs (static_cast<float> (held[controlOf (k)][0]) - exact), 0.5f);
+            SCOPED_TRACE (describe (rangeOfKnob (k), saved));
+            EXPECT_LE (distanceFromExact (held[controlOf (k)][0], rangeOfKnob (k), saved), 0.5f);
         }
     }
 }
 
 TEST_F (ConnectedProcessor, SendsARisingHostRampAsUnitValuesThatNeverFall)
 {
-    for (int k = 0; k < KnobMap::knobCount; ++k)
-    {
-        const auto& range = unitRanges[static_cast<size_t> (k) % std::size (unitRanges)];
-        rows[controlOf (k)] = { range.minimum, range.maximum, range.minimum, 0, 0 };
-    }
-    unit.setRows (rows);
-    connect();
+    connectWithTheTablesRanges();
 
     // Host values off the knobs' grid, some of them inside the request pacing.
     constexpr int steps = 300;
@@ -512,16 +521,14 @@ TEST_F (ConnectedProcessor, SendsARisingHostRampAsUnitValuesThatNeverFall)
     const auto held = unit.rows();
     for (int k = 0; k < KnobMap::knobCount; ++k)
     {
-        const auto& range = unitRanges[static_cast<size_t> (k) % std::size (unitRanges)];
         const auto& values = received[static_cast<int> (controlOf (k))];
-        SCOPED_TRACE (describe (range, hostValue));
+        SCOPED_TRACE (describe (rangeOfKnob (k), hostValue));
         ASSERT_FALSE (values.empty());
         for (size_t i = 1; i < values.size(); ++i)
             EXPECT_GE (values[i], values[i - 1]) << "request " << i;
 
         // Host and unit agree at the end: the unit holds the step nearest the host's value.
-        const auto exact = static_cast<float> (range.minimum) + hostValue * static_cast<float> (range.maximum - range.minimum);
-        EXPECT_LE (std::abs (static_cast<float> (held[controlOf (k)][0]) - exact), 0.5f);
+        EXPECT_LE (distanceFromExact (held[controlOf (k)][0], rangeOfKnob (k), hostValue), 0.5f);
     }
 }
 

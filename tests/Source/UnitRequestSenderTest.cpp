@@ -12,6 +12,17 @@ using namespace std::chrono_literals;
 
 namespace
 {
+/** A sender on the workers of its own, in front of a fake unit. */
+struct RequestSender : public ::testing::Test
+{
+    RequestSender() { unit.setRows (plainRows()); }
+
+    FakeUnitControl unit;
+    std::unique_ptr<FakeUnit> link = unit.makeLink();
+    Workers workers;
+    UnitRequestSender sender { workers, *link };
+};
+
 bool becomesIdle (const UnitRequestSender& sender)
 {
     const auto deadline = std::chrono::steady_clock::now() + 3s;
@@ -25,14 +36,8 @@ bool becomesIdle (const UnitRequestSender& sender)
 }
 }
 
-TEST (UnitRequestSender, SendsInTheOrderRequestsWereHandedOverWhileOneIsHeld)
+TEST_F (RequestSender, SendsInTheOrderRequestsWereHandedOverWhileOneIsHeld)
 {
-    FakeUnitControl unit;
-    unit.setRows (plainRows());
-    auto link = unit.makeLink();
-    Workers workers;
-    UnitRequestSender sender (workers, *link);
-
     unit.holdNextKnobRequest (200ms);
     std::atomic<int> started { 0 };
     std::promise<UnitRequestSender::Reply> infoReply;
@@ -55,17 +60,11 @@ TEST (UnitRequestSender, SendsInTheOrderRequestsWereHandedOverWhileOneIsHeld)
     EXPECT_NE (reply->find ("[20, 100, 0, 0, 0]"), std::string::npos) << *reply;
 }
 
-TEST (UnitRequestSender, AnswersEveryWaitingRequestWithNothingWhenTheInstanceStops)
+TEST_F (RequestSender, AnswersEveryWaitingRequestWithNothingWhenTheInstanceStops)
 {
-    FakeUnitControl unit;
-    unit.setRows (plainRows());
-    auto link = unit.makeLink();
-    Workers workers;
-    UnitRequestSender sender (workers, *link);
-
     unit.set (&FakeUnit::Shared::holdRequests, true); // a unit that never answers
     sender.send ("/knob?1/10", true);
-    auto waiting = std::async (std::launch::async, [&sender]
+    auto waiting = std::async (std::launch::async, [this]
                                { return sender.request ("/info", true, {}); });
     ASSERT_EQ (unit.knobRequests (1).size(), 1u);
 
