@@ -88,10 +88,12 @@ public:
     bool isInputChannelStereoPair (int index) const override;
     bool isOutputChannelStereoPair (int index) const override;
 
-    /** One pass of the 40 ms timer; tests call it directly. */
+    /** One pass of the 40 ms timer; tests call it directly. It never waits for the unit: what needs
+        a wait runs on a worker, and a later pass goes on with its result. */
     void tick();
 
-    /** Serves a request to re-read the unit's serial number and port after another unit was picked. */
+    /** Serves a request to re-read the unit's serial number and port after another unit was picked:
+        a worker reads them, and a later call stores what it found. */
     void refreshDeviceInfo();
 
     // The exchange with the unit, run by the tick on the message thread. Nothing here waits for
