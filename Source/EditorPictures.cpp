@@ -5,12 +5,12 @@
 EditorPictures::EditorPictures() = default;
 EditorPictures::~EditorPictures() = default;
 
-juce::Image EditorPictures::decodeOnce (juce::Image& slot, const void* data, int size)
+juce::Image EditorPictures::decodeOnce (Slot& slot, const void* data, int size)
 {
-    const std::scoped_lock lock (mutex);
-    if (! slot.isValid())
-        slot = juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size));
-    return slot;
+    const std::scoped_lock lock (slot.mutex);
+    if (! slot.image.isValid())
+        slot.image = juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size));
+    return slot.image;
 }
 
 juce::Image EditorPictures::loadingStrip()
@@ -27,13 +27,13 @@ juce::Image EditorPictures::frontPanelGrey()
 {
     const auto colour = frontPanel();
 
-    const std::scoped_lock lock (mutex);
-    if (! frontGrey.isValid() && colour.isValid())
+    const std::scoped_lock lock (frontGrey.mutex);
+    if (! frontGrey.image.isValid() && colour.isValid())
     {
-        frontGrey = colour.createCopy();
-        frontGrey.desaturate();
+        frontGrey.image = colour.createCopy();
+        frontGrey.image.desaturate();
     }
-    return frontGrey;
+    return frontGrey.image;
 }
 
 juce::Image EditorPictures::knobStrip()

@@ -21,10 +21,17 @@ public:
     juce::Image notFound();
 
 private:
-    juce::Image decodeOnce (juce::Image& slot, const void* data, int size);
+    /** One picture and the lock under which it is decoded, so two askers never decode it twice
+        while different pictures decode side by side. */
+    struct Slot
+    {
+        std::mutex mutex;
+        juce::Image image;
+    };
 
-    std::mutex mutex; // decoding happens under it, so two askers never decode the same picture
-    juce::Image loading, front, frontGrey, knobs, missing;
+    static juce::Image decodeOnce (Slot& slot, const void* data, int size);
+
+    Slot loading, front, frontGrey, knobs, missing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorPictures)
 };

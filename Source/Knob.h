@@ -24,6 +24,9 @@ public:
     /** Moves the knob without telling its listeners, keeping the host's copy current. */
     void setValueQuietly (double newValue);
 
+    /** Gives the host's copy a value ahead of the slider, which the message thread gives it next. */
+    void setValueForHost (float newValue) noexcept { valueForHost = newValue; }
+
     /** Takes the slider's value into the host's copy; the processor's tick calls it on the message
         thread, so a move made by any other road reaches the host's copy within one tick. */
     void refreshValueForHost() { valueForHost = static_cast<float> (getValue()); }

@@ -1,24 +1,39 @@
 #include "MyImageButton.h"
 
-namespace
-{
-juce::Image greyCopyOf (const juce::Image& image)
-{
-    if (! image.isValid())
-        return {};
+#include <mutex>
+#include <utility>
+#include <vector>
 
-    auto copy = image.createCopy();
-    copy.desaturate();
-    return copy;
-}
-}
+/** The desaturated copy of each picture, made once per process. Each entry holds its source, so
+    the source's pixels cannot be freed and their address given to another picture. */
+class MyImageButton::GreyCopies
+{
+public:
+    juce::Image of (const juce::Image& image)
+    {
+        if (! image.isValid())
+            return {};
+
+        const std::scoped_lock lock (mutex);
+        for (const auto& [source, grey] : copies)
+            if (source == image) // the same pixels
+                return grey;
+
+        auto grey = image.createCopy();
+        grey.desaturate();
+        copies.emplace_back (image, grey);
+        return grey;
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<std::pair<juce::Image, juce::Image>> copies;
+};
 
 MyImageButton::MyImageButton (const juce::Image& on, const juce::Image& off, GlobalData* data, int switchId)
     : id (switchId)
     , onImage (on)
     , offImage (off)
-    , onImageGrey (greyCopyOf (on))
-    , offImageGrey (greyCopyOf (off))
     , globalData (data)
 {
 }
@@ -87,7 +102,12 @@ const juce::Image& MyImageButton::currentImage() const noexcept
     const bool on = state == 1;
 
     if (globalData->deactivated)
-        return on ? onImageGrey : offImageGrey;
+    {
+        auto& grey = on ? onImageGrey : offImageGrey;
+        if (grey.isNull())
+            grey = greyCopies->of (on ? onImage : offImage);
+        return grey;
+    }
 
     return on ? onImage : offImage;
 }

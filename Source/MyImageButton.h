@@ -37,9 +37,17 @@ public:
     const juce::Image& currentImage() const noexcept;
 
 private:
+    class GreyCopies;
+
     std::atomic<int> state { 0 };
     const int id;
-    juce::Image onImage, offImage, onImageGrey, offImageGrey;
+    juce::Image onImage, offImage;
+
+    // Made when first drawn, and only once per picture in a process: a host's scan makes many
+    // short-lived instances that are never drawn, and every instance shows the same pictures.
+    juce::SharedResourcePointer<GreyCopies> greyCopies;
+    mutable juce::Image onImageGrey, offImageGrey;
+
     GlobalData* globalData;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MyImageButton)

@@ -22,6 +22,7 @@ PageVisibility loadingVisibility() noexcept
     v.statusLabels = H;
     v.okButtons = H;
     v.ipEditors = H;
+    v.addressLabels = H; // their placeholder texts are nothing to show on the loading picture
     return v;
 }
 
@@ -35,7 +36,6 @@ std::optional<PageVisibility> pageVisibility (int page) noexcept
             v = loadingVisibility();
             v.meterBezel = H;
             v.needle = H;
-            v.addressLabels = H;
             return v;
 
         case GuiPage::main:
@@ -45,6 +45,7 @@ std::optional<PageVisibility> pageVisibility (int page) noexcept
             v.presetsButton = S;
             v.homeButton = H;
             v.meterBezel = S;
+            v.needle = S; // also after the connecting page, which hides it
             v.statusLabels = H;
             v.okButtons = H;
             v.ipEditors = H;

@@ -46,15 +46,29 @@ constexpr PlaceholderParameter placeholders[] {
 };
 
 constexpr int hostParameterCount = 9;
+
+/** A knob value as the knob takes it: 0..1, and 0 for what is no number. */
+float clampToUnit (float value) noexcept
+{
+    if (! std::isfinite (value))
+        return 0.0f;
+    return juce::jlimit (0.0f, 1.0f, value);
+}
+
 constexpr int lastNamedParameter = 13;
 constexpr int lastTextParameter = 12;
 
-/** The constructor and the state calls may come from the host's thread while the framework's own
-    message thread runs the timers: hold the message thread off while they touch components. */
-std::unique_ptr<juce::MessageManagerLock> lockMessageThreadUnlessOnIt()
+bool isOnMessageThread()
 {
     auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-    if (manager == nullptr || manager->isThisTheMessageThread())
+    return manager == nullptr || manager->isThisTheMessageThread();
+}
+
+/** The constructor may come from the host's thread while the framework's own message thread runs
+    the timers: hold the message thread off while it makes components. */
+std::unique_ptr<juce::MessageManagerLock> lockMessageThreadUnlessOnIt()
+{
+    if (isOnMessageThread())
         return nullptr;
     return std::make_unique<juce::MessageManagerLock>();
 }
@@ -117,10 +131,12 @@ LumoraRCProcessor::LumoraRCProcessor()
 
 LumoraRCProcessor::~LumoraRCProcessor()
 {
-    stopTimer();
-
-    // The destructor runs on the message thread or holds it off, so no tick is running; the
+    // Some hosts release the processor on a thread of their own while the message thread runs the
+    // timers: all of the release, the members' timers and components included, holds it off. The
     // workers never need the message thread, so waiting for them here cannot deadlock.
+    const auto messageThreadLock = lockMessageThreadUnlessOnIt();
+
+    stopTimer();
     jassert (! inTick);
 
     // Every thread of the instance (search, discovery, device check, receive, sender, hand-over)
@@ -132,6 +148,19 @@ LumoraRCProcessor::~LumoraRCProcessor()
     masterDeviceChecker.reset();
 
     knobs.clear();
+
+    // Released while the message thread is held off, in reverse order of creation.
+    overwriteQuestion.reset();
+    deactivateButton.reset();
+    eqCompButton.reset();
+    hz60Button.reset();
+    hz120Button.reset();
+    bypassButton.reset();
+    unitLink.reset();
+    broadcast.reset();
+    pluginCommunication.reset();
+    tcpip.reset();
+    safeAndLoad.reset();
 }
 
 const juce::String LumoraRCProcessor::getName() const { return "LumoraRC"; }
@@ -149,6 +178,7 @@ bool LumoraRCProcessor::producesMidi() const { return false; }
 juce::AudioProcessorEditor* LumoraRCProcessor::createEditor()
 {
     createKnobComponents();
+    applyPanelChanges();
 
     std::vector<Knob*> knobPointers;
     for (const auto& knob : knobs)
@@ -176,13 +206,14 @@ std::vector<float> LumoraRCProcessor::knobValues() const
 
 void LumoraRCProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto messageThreadLock = lockMessageThreadUnlessOnIt();
-
+    // Hosts ask from any thread, some while holding a lock that their message thread needs: the
+    // state is what the host reads of the parameters, taken without waiting for the message thread.
     if (! knobsCreated)
         return;
 
     HostStateValues values;
-    values.knobs = knobValues();
+    for (int i = 0; i < static_cast<int> (knobs.size()); ++i)
+        values.knobs.push_back (getParameter (i));
     values.deactivated = globalData->deactivated;
     values.hz60 = globalData->hz60;
     values.hz120 = globalData->hz120;
@@ -194,7 +225,8 @@ void LumoraRCProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void LumoraRCProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto messageThreadLock = lockMessageThreadUnlessOnIt();
+    // Like the state read, this never waits for the message thread: the values are taken at once,
+    // and the knobs and switches follow on the message thread when the call comes from another.
 
     // Whatever the host hands over, the values as they then stand go to the unit.
     statePending = true;
@@ -225,7 +257,7 @@ void LumoraRCProcessor::applyRestoreSteps (const std::vector<RestoreStep>& steps
         {
             case RestoreStep::Kind::deactivate:
                 globalData->deactivated = true;
-                deactivateButton->SetState (1);
+                showSwitch (*deactivateButton, 1);
                 break;
 
             case RestoreStep::Kind::switchValue:
@@ -235,7 +267,7 @@ void LumoraRCProcessor::applyRestoreSteps (const std::vector<RestoreStep>& steps
                 state.changed.raise();
 
                 if (auto* button = switchButton (step.index); button != nullptr && fromHost && editorOpen)
-                    button->SetState (static_cast<int> (step.value));
+                    showSwitch (*button, static_cast<int> (step.value));
                 break;
             }
 
@@ -250,8 +282,7 @@ void LumoraRCProcessor::applyRestoreSteps (const std::vector<RestoreStep>& steps
                     beginParameterChangeGesture (step.index);
                     setParameterNotifyingHost (step.index, step.value);
                     endParameterChangeGesture (step.index);
-                    knobs[static_cast<size_t> (step.index)]->setValue (step.value, juce::sendNotificationAsync);
-                    shownUnitValues[static_cast<size_t> (step.index)].reset(); // goes as the nearest step
+                    moveKnob (step.index, step.value);
 
                     // Host automation not yet taken over is older than this value: it must not
                     // move the knob back after the restore.
@@ -263,6 +294,62 @@ void LumoraRCProcessor::applyRestoreSteps (const std::vector<RestoreStep>& steps
 
     if (anyInvalid)
         statePending = false;
+}
+
+void LumoraRCProcessor::moveKnob (int index, float value)
+{
+    auto& knob = *knobs[static_cast<size_t> (index)];
+    if (isOnMessageThread())
+    {
+        knob.setValue (value, juce::sendNotificationAsync);
+        shownUnitValues[static_cast<size_t> (index)].reset(); // goes as the unit's nearest step
+        return;
+    }
+
+    // The slider belongs to the message thread: the host reads the value at once, the slider
+    // takes it on the message thread's next pass.
+    knob.setValueForHost (value);
+
+    const std::scoped_lock lock (panelMutex);
+    panelChanges.knobs[static_cast<size_t> (index)] = value;
+    panelChangesPending = true;
+}
+
+void LumoraRCProcessor::showSwitch (MyImageButton& button, int state)
+{
+    if (isOnMessageThread())
+    {
+        button.SetState (state);
+        return;
+    }
+
+    const std::scoped_lock lock (panelMutex);
+    panelChanges.switches[&button] = state;
+    panelChangesPending = true;
+}
+
+void LumoraRCProcessor::applyPanelChanges()
+{
+    if (! panelChangesPending.exchange (false))
+        return;
+
+    PanelChanges changes;
+    {
+        const std::scoped_lock lock (panelMutex);
+        changes = std::exchange (panelChanges, {});
+    }
+
+    for (size_t i = 0; i < changes.knobs.size() && i < knobs.size(); ++i)
+    {
+        if (changes.knobs[i].has_value())
+        {
+            knobs[i]->setValue (*changes.knobs[i], juce::sendNotificationAsync);
+            shownUnitValues[i].reset();
+        }
+    }
+
+    for (const auto& [button, state] : changes.switches)
+        button->SetState (state);
 }
 
 juce::File LumoraRCProcessor::getPresetRoot() const
@@ -383,9 +470,16 @@ float LumoraRCProcessor::getParameter (int index)
     // Hosts also ask from their own threads, while the message thread moves the knobs.
     if (auto* knob = getKnob (index))
     {
+        // A value the host just set answers until a tick has moved the knob to it: hosts read a
+        // parameter back right after setting it, to show and record it.
+        const auto slot = static_cast<size_t> (index);
+        if (globalData->parameterChanged[slot].isRaised())
+            return clampToUnit (globalData->parameterValues[slot]);
+
         if (! juce::MessageManager::existsAndIsCurrentThread())
             return knob->getValueForHost();
 
+        applyPanelChanges();
         knob->refreshValueForHost();
         return static_cast<float> (knob->getValue());
     }
@@ -456,6 +550,9 @@ void LumoraRCProcessor::tick()
 {
     inTick = true;
     workers.reapFinished();
+
+    // A state the host restored from another thread reaches the knobs and switches first.
+    applyPanelChanges();
 
     for (auto& knob : knobs)
         knob->refreshValueForHost();
@@ -756,16 +853,6 @@ void LumoraRCProcessor::reportConnectionLost()
 }
 
 // Knob synchronisation -----------------------------------------------------------------------
-
-namespace
-{
-float clampToUnit (float value) noexcept
-{
-    if (! std::isfinite (value))
-        return 0.0f;
-    return juce::jlimit (0.0f, 1.0f, value);
-}
-}
 
 void LumoraRCProcessor::copyKnobValues()
 {

@@ -3,6 +3,7 @@
 #include "EditorPictures.h"
 #include "HostState.h"
 #include "Knob.h"
+#include "KnobMap.h"
 #include "MeterAngleTable.h"
 #include "MyImageButton.h"
 #include "PendingJob.h"
@@ -27,6 +28,7 @@ class TCPIP;
 #include <array>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -220,6 +222,17 @@ private:
     RowsWait awaitDeviceRows (bool receiveFirst);
     RowsWaitResult waitForDeviceRows (bool receiveFirst, std::stop_token stop);
     void parseDeviceState (std::string_view message, UnitRows::Ticket ticket);
+
+    // The knobs and switches belong to the message thread; a host call from another thread leaves
+    // its changes to them here, and the message thread's next pass applies them.
+    struct PanelChanges
+    {
+        std::array<std::optional<float>, KnobMap::knobCount> knobs {};
+        std::map<MyImageButton*, int> switches;
+    };
+    void moveKnob (int index, float value);
+    void showSwitch (MyImageButton& button, int state);
+    void applyPanelChanges();
     void recomputeKnobScale (const DeviceRows& rows);
     std::string buildQueuedRequest (const std::vector<int>& queue, const DeviceRows& rows);
     std::optional<float> unitValueToSend (int index, const StateMessage::Row& row) const;
@@ -287,6 +300,9 @@ private:
     std::atomic<bool> deviceReady { false };
     std::atomic<bool> finderStarted { false };
     std::mutex receiveMutex; // one state receive at a time, whichever thread asks
+    std::mutex panelMutex;
+    PanelChanges panelChanges;
+    std::atomic<bool> panelChangesPending { false };
     MeterAngleTable meterAngleTable;
     std::mutex needleMutex; // receives and "/info" replies move the needle from different workers
     NeedleSmoother needleSmoother;

@@ -5,6 +5,7 @@
 #include "PreferenceLimits.h"
 
 #include "Globale module/Broadcast/Broadcast.h"
+#include "Globale module/CallHome/CallHome.h"
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
 #include "Globale module/GlobalData/Workers.h"
@@ -146,7 +147,7 @@ ZentavoEditor::ZentavoEditor (LumoraRCProcessor& processorToUse,
 
     createKnobRow();
 
-    popupMenu = std::make_unique<MousePopUpMenue> (globalData, productDesign);
+    popupMenu = std::make_unique<MousePopUpMenue> (globalData, productDesign, workers);
     addMouseListener (popupMenu.get(), true);
 
     clippingLed = std::make_unique<ClippingLed>();
@@ -158,6 +159,11 @@ ZentavoEditor::ZentavoEditor (LumoraRCProcessor& processorToUse,
     setSize (800, 219);
 
     startTimer (firstTimerPeriodMs);
+
+    // The once-a-day update check copies what it needs here, so it may outlive this window.
+    workers.start ([check = CallHome (globalData, productDesign)] (std::stop_token stop) mutable
+                   { check.calling (stop); });
+
     processor.setEditorOpen (true);
 }
 
@@ -277,24 +283,25 @@ void ZentavoEditor::createKnobRow()
 
 void ZentavoEditor::startPictureLoading()
 {
-    // Decoding happens on a worker; the pictures come back to the message thread, and only there
-    // do components see them. The job holds nothing of the window but a safe pointer.
+    // Decoding happens on workers; the pictures come back to the message thread, and only there
+    // do components see them. The jobs hold nothing of the window but a safe pointer. The loading
+    // strip decodes beside the rest: the main page does not wait for the loading animation.
     juce::Component::SafePointer<ZentavoEditor> safeEditor (this);
     auto stopFlag = quitting;
     auto store = pictures;
     auto* data = globalData;
 
     workers.reapFinished();
-    const auto started = workers.start ([safeEditor, stopFlag, store, data] (std::stop_token stop)
-                                        {
-        const auto ending = [&] { return stop.stop_requested() || stopFlag->load(); };
-
+    workers.start ([safeEditor, store] (std::stop_token)
+                   {
         auto loading = store->loadingStrip();
         juce::MessageManager::callAsync ([safeEditor, loading] {
             if (auto* editor = safeEditor.getComponent())
-                editor->loadingStripArrived (loading); });
-        if (ending())
-            return;
+                editor->loadingStripArrived (loading); }); });
+
+    const auto started = workers.start ([safeEditor, stopFlag, store, data] (std::stop_token stop)
+                                        {
+        const auto ending = [&] { return stop.stop_requested() || stopFlag->load(); };
 
         auto front = store->frontPanel();
         auto frontGrey = store->frontPanelGrey();
@@ -315,9 +322,9 @@ void ZentavoEditor::startPictureLoading()
         if (ending())
             return;
 
-        juce::MessageManager::callAsync ([safeEditor, loading, front, frontGrey, missing, strip] {
+        juce::MessageManager::callAsync ([safeEditor, front, frontGrey, missing, strip] {
             if (auto* editor = safeEditor.getComponent())
-                editor->picturesArrived (loading, front, frontGrey, missing, strip); }); });
+                editor->picturesArrived (front, frontGrey, missing, strip); }); });
 
     if (! started)
         imagesLoading = false; // the instance is going: show what there is
@@ -331,9 +338,8 @@ void ZentavoEditor::loadingStripArrived (const juce::Image& loading)
     loadingKnob->repaint();
 }
 
-void ZentavoEditor::picturesArrived (const juce::Image& loading, const juce::Image& front, const juce::Image& frontGrey, const juce::Image& missing, const juce::Image& strip)
+void ZentavoEditor::picturesArrived (const juce::Image& front, const juce::Image& frontGrey, const juce::Image& missing, const juce::Image& strip)
 {
-    loadingStripArrived (loading);
     frontImage = front;
     frontImageGrey = frontGrey;
     frontPanel->SetImage (frontImage);
@@ -458,6 +464,10 @@ void ZentavoEditor::applyLoadingVisibility()
         setVisibility (button.get(), plan.okButtons);
     for (auto& field : ipEditors)
         setVisibility (field.get(), plan.ipEditors);
+    for (auto& label : ipLabels)
+        setVisibility (label.get(), plan.addressLabels);
+    for (auto& label : macLabels)
+        setVisibility (label.get(), plan.addressLabels);
 }
 
 void ZentavoEditor::applyPageVisibility (int pageToApply)

@@ -113,7 +113,7 @@ private:
     void createKnobRow();
     void startPictureLoading();
     void loadingStripArrived (const juce::Image& loading);
-    void picturesArrived (const juce::Image& loading, const juce::Image& front, const juce::Image& frontGrey, const juce::Image& missing, const juce::Image& knobs);
+    void picturesArrived (const juce::Image& front, const juce::Image& frontGrey, const juce::Image& missing, const juce::Image& knobs);
     void choosePageAfterLoading();
 
     // The timer's parts

@@ -17,7 +17,7 @@ target_compile_definitions(lumora_juce
         JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
         JUCE_MODAL_LOOPS_PERMITTED=0
         JUCE_WEB_BROWSER=0
-        JUCE_USE_CURL=0
+        JUCE_USE_CURL=1
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
         JUCE_STRICT_REFCOUNTEDPOINTER=1
@@ -28,6 +28,12 @@ target_compile_definitions(lumora_juce
 target_include_directories(lumora_juce
     INTERFACE
         $<TARGET_PROPERTY:lumora_juce,INCLUDE_DIRECTORIES>)
+
+# The update check's HTTPS requests go through the framework's URL class, which uses libcurl on
+# Linux (Debian's libcurl4-gnutls-dev); every program that links the framework needs it.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    target_link_libraries(lumora_juce PUBLIC juce::pkgconfig_JUCE_CURL_LINUX_DEPS)
+endif()
 
 set_target_properties(lumora_juce PROPERTIES
     POSITION_INDEPENDENT_CODE ON

@@ -14,6 +14,7 @@ declare -A seeds=(
     [InfoPortFuzz]="unit state"
     [FirmwareNumberFuzz]="unit"
     [StateMessageFuzz]="state"
+    [UpdateReplyFuzz]="update"
 )
 
 work="$(mktemp -d)"
@@ -27,7 +28,7 @@ if [[ $(id -u) -eq 0 ]] && command -v unshare > /dev/null; then
 fi
 
 status=0
-for fuzzer in DiscoveryAnswerFuzz DinfoRepliesFuzz InfoPortFuzz FirmwareNumberFuzz StateMessageFuzz; do
+for fuzzer in DiscoveryAnswerFuzz DinfoRepliesFuzz InfoPortFuzz FirmwareNumberFuzz StateMessageFuzz UpdateReplyFuzz; do
     corpus="$work/$fuzzer"
     mkdir -p "$corpus"
     seedDirs=()

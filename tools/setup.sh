@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++ pkg-config
-    juce-modules-source juce-tools fst-dev
+    juce-modules-source juce-tools fst-dev libcurl4-gnutls-dev
     libgtest-dev googletest
     clang clang-format libclang-rt-14-dev
     iproute2 procps

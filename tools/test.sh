@@ -2,7 +2,8 @@
 # Sets up a fresh machine, builds everything and runs every test inside private network
 # namespaces: the release build with the plug-ins and the host harness, then the address and
 # undefined-behaviour sanitizer build, then the suites whose code runs on several threads (ctest
-# -L threads) under the thread sanitizer; last a short run of the parsers' fuzzers.
+# -L threads) under the thread sanitizer; then the plug-in validators on the release deliverables
+# (built once and kept outside the clone); last a short run of the parsers' fuzzers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,6 +29,8 @@ echo "== thread sanitizer tests (the suites that run on several threads)"
 # than it expects.
 TSAN_OPTIONS=second_deadlock_stack=1 tools/netns/run-in-netns.sh --units 2 -- \
     setarch "$(uname -m)" -R ctest --test-dir build/tsan "${ctest_args[@]}" -L threads || status=1
+echo "== plug-in validators"
+bash tools/validators/run.sh release || status=1
 echo "== fuzzers of the parsers (a few seconds each)"
 bash tools/fuzz.sh 5 || status=1
 exit $status

@@ -1,4 +1,5 @@
 #include "GlobalData.h"
+#include "InstanceWindows.h"
 
 #include "Globale module/Load&Safe/GuiSettingsText.h"
 #include "Globale module/Load&Safe/LoadFiles.h"
@@ -10,7 +11,11 @@ GlobalData::GlobalData (const ProductDesignBase* design)
     lastKnobRequestTime = juce::Time::currentTimeMillis();
 }
 
-GlobalData::~GlobalData() = default;
+GlobalData::~GlobalData()
+{
+    // The preferences window writes into this record: the instance's windows go first.
+    InstanceWindows::instanceEnded (this);
+}
 
 void GlobalData::SetIP (const std::string& address) { deviceIp.set (address); }
 void GlobalData::SetSerial (const std::string& serial) { deviceSerial.set (serial); }

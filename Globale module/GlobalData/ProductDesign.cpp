@@ -61,4 +61,6 @@ ProductDesign::ProductDesign()
     productNameCaps = "LUMORARC";
     makerName = "Quellmar";
     versionText = "1_5_4";
+    makerWebsite = "https://www.quellmar.example";
+    updateHost = "https://www.quellmar.example";
 }

@@ -40,6 +40,8 @@ public:
     std::string productNameCaps;
     std::string makerName;
     std::string versionText;
+    std::string makerWebsite; // the about box's link
+    std::string updateHost; // scheme and host (no path) of the update server, also the download pages' host
 
     /** Bounds-checked readers: an index outside the table gives an empty text or rectangle. */
     std::string getKnobLabel (int index) const;

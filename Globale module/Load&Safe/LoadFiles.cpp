@@ -1,5 +1,6 @@
 #include "LoadFiles.h"
 
+#include "FolderLevels.h"
 #include "GuiSettingsText.h"
 #include "StringConversions.h"
 #include "WriteLog.h"
@@ -111,36 +112,31 @@ SafeAndLoad::FolderSearch SafeAndLoad::findFolder (Caller caller) const
 
     const struct
     {
-        juce::File folder;
         LevelFailures failures;
         bool slave;
     } levels[] {
-        { makerFolder, caller == Caller::load ? makerLevelLoad : makerLevelSave, false },
-        { productFolder, caller == Caller::load ? productLevelLoad : productLevelSave, false },
-        { instanceFolder, isSlave ? slaveLevel : masterLevel, isSlave },
+        { caller == Caller::load ? makerLevelLoad : makerLevelSave, false },
+        { caller == Caller::load ? productLevelLoad : productLevelSave, false },
+        { isSlave ? slaveLevel : masterLevel, isSlave },
     };
 
-    for (const auto& level : levels)
-    {
-        const auto outcome = platform::ensureFolder (level.folder);
-        if (outcome == platform::FolderResult::exists || outcome == platform::FolderResult::created)
-            continue;
+    const auto failed = ensureFolderLevels ({ makerFolder, productFolder, instanceFolder });
+    if (! failed.has_value())
+        return { instanceFolder, 1 };
 
-        const bool noRights = outcome == platform::FolderResult::noRights;
-        const auto& failure = noRights ? level.failures.noRights : level.failures.cannotCreate;
+    const auto& level = levels[failed->level];
+    const bool noRights = failed->noRights;
+    const auto& failure = noRights ? level.failures.noRights : level.failures.cannotCreate;
 
-        juce::String message;
-        if (level.slave)
-            message = juce::String (noRights ? "No Access rights to create the Slave Number : " : "Error on create the Slave Number : ")
-                      + juce::String (slaveNumber) + "folder";
-        else
-            message = juce::String::fromUTF8 (failure.message);
+    juce::String message;
+    if (level.slave)
+        message = juce::String (noRights ? "No Access rights to create the Slave Number : " : "Error on create the Slave Number : ")
+                  + juce::String (slaveNumber) + "folder";
+    else
+        message = juce::String::fromUTF8 (failure.message);
 
-        log (failure.code, message, __LINE__);
-        return { std::nullopt, failure.result };
-    }
-
-    return { instanceFolder, 1 };
+    log (failure.code, message, __LINE__);
+    return { std::nullopt, failure.result };
 }
 
 int SafeAndLoad::SafeFiles (const std::string& fileName, const std::string& text)

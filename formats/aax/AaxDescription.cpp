@@ -162,7 +162,28 @@ AaxResult createDescriptor (AaxComponentDescriptor& component,
 
 AaxResult getPlugInDescription (AaxEffectDescriptor& effect, const AaxFeatureInfo* stemFormatInfo, const ProcessorFactory& makeProcessor)
 {
-    auto processor = makeProcessor();
+    // Hosts may register from any thread while the message thread runs the processor's timer: as
+    // the framework's wrappers do, the processor goes on the message thread or while holding it off.
+    struct Releaser
+    {
+        std::unique_ptr<juce::AudioProcessor> processor;
+
+        ~Releaser()
+        {
+            const auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+            if (manager == nullptr || manager->isThisTheMessageThread())
+            {
+                processor.reset();
+                return;
+            }
+
+            const juce::MessageManagerLock lock;
+            processor.reset();
+        }
+    };
+
+    const Releaser releaser { makeProcessor() };
+    auto* processor = releaser.processor.get();
     if (processor == nullptr)
         return aaxErrorNullObject;
 

@@ -1,8 +1,12 @@
 // The entry points of the AAX deliverable, over the layer's own types (AaxInterfaces.h).
 
+// The framework's message thread of Linux plug-ins, as its VST2 and VST3 wrappers use it, needs
+// the framework's X11 declarations.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
 #include "AaxDescription.h"
 
-#include <juce_events/juce_events.h>
+#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
 
 #include <mutex>
 
@@ -12,10 +16,19 @@ namespace
 {
 using namespace lumora::aax;
 
+/** The framework with a message thread of the plug-in's own that runs its dispatch loop, as the
+    framework's Linux plug-in wrappers have it. A host thread made the message thread would run no
+    loop: a processor made on any other thread would wait for it for ever. */
+struct Framework
+{
+    juce::ScopedJuceInitialiser_GUI initialiser;
+    juce::SharedResourcePointer<juce::MessageThread> messageThread;
+};
+
 // The framework lives from the host's start-up call to its shutdown call.
 std::mutex lifetimeLock;
 int startups = 0;
-std::unique_ptr<juce::ScopedJuceInitialiser_GUI> framework;
+std::unique_ptr<Framework> framework;
 }
 
 LUMORA_AAX_EXPORT AaxResult ACFGetSDKVersion (std::uint64_t* version)
@@ -30,7 +43,7 @@ LUMORA_AAX_EXPORT AaxResult ACFStartup (AaxHost*)
 {
     const std::scoped_lock lock (lifetimeLock);
     if (startups++ == 0)
-        framework = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        framework = std::make_unique<Framework>();
     return aaxSuccess;
 }
 
@@ -70,6 +83,6 @@ LUMORA_AAX_EXPORT AaxResult ACFRegisterPlugin (AaxHost* host, void** plugInDefin
 {
     // The description constructs a processor, which needs the framework even when a host skipped
     // its start-up call.
-    const juce::ScopedJuceInitialiser_GUI frameworkForThisCall;
+    const Framework frameworkForThisCall;
     return AAXRegisterPlugin (host, plugInDefinition);
 }

@@ -1,5 +1,6 @@
 #include "StateContainerCheck.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -81,19 +82,24 @@ namespace
         return size >= framing && privateSize <= size - framing;
     }
 
-    bool isSoundBank (const unsigned char* bank, std::size_t size) noexcept
+    void writeBigEndian32 (unsigned char* p, std::uint32_t value) noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            p[i] = static_cast<unsigned char> (value >> (24 - 8 * i));
+    }
+
+    // The chunk size is taken as the smaller of the field and the bytes after it, and written back.
+    bool prepareBank (unsigned char* bank, std::size_t size) noexcept
     {
         if (size < bankHeadSize || ! startsWith (bank, size, "CcnK"))
             return false;
 
-        const auto chunkSize = static_cast<std::int32_t> (bigEndian32 (bank + bankChunkSizeOffset));
-        if (chunkSize < 0 || static_cast<std::size_t> (chunkSize) > size - bankHeadSize)
-            return false;
-
-        return isSoundChunk (bank + bankHeadSize, static_cast<std::size_t> (chunkSize));
+        const auto chunkSize = std::min<std::size_t> (bigEndian32 (bank + bankChunkSizeOffset), size - bankHeadSize);
+        writeBigEndian32 (bank + bankChunkSizeOffset, static_cast<std::uint32_t> (chunkSize));
+        return isSoundChunk (bank + bankHeadSize, chunkSize);
     }
 
-    bool isSoundVstW (const unsigned char* block, std::size_t size) noexcept
+    bool prepareVstW (unsigned char* block, std::size_t size) noexcept
     {
         constexpr std::size_t fixedHeader = 8;
         if (size < fixedHeader || ! startsWith (block, size, "VstW"))
@@ -104,10 +110,10 @@ namespace
             return false;
 
         const auto skip = fixedHeader + static_cast<std::size_t> (headerSize);
-        return isSoundBank (block + skip, size - skip);
+        return prepareBank (block + skip, size - skip);
     }
 
-    bool isSoundPresetFile (const unsigned char* file, std::size_t size) noexcept
+    bool preparePresetFile (unsigned char* file, std::size_t size) noexcept
     {
         // A short preset file is not read as one: the reader hands the whole data on.
         if (size < presetHeadSize)
@@ -137,33 +143,30 @@ namespace
             if (offset > size || length > size - offset)
                 return false;
 
-            if (! isSoundVstW (file + offset, static_cast<std::size_t> (length)))
+            if (! prepareVstW (file + offset, static_cast<std::size_t> (length)))
                 return false;
         }
         return true;
     }
 }
 
-bool isRestorableState (const void* data, std::size_t size) noexcept
+std::optional<std::vector<unsigned char>> readableState (const void* data, std::size_t size)
 {
-    if (data == nullptr)
-        return size == 0;
+    // The reader hands its data on as an int-sized block.
+    if ((data == nullptr && size != 0) || size > 0x7fffffff)
+        return std::nullopt;
 
     const auto* bytes = static_cast<const unsigned char*> (data);
+    std::vector<unsigned char> prepared (bytes, bytes + size);
+    auto* p = prepared.data();
 
-    // The reader hands its data on as an int-sized block.
-    if (size > 0x7fffffff)
-        return false;
+    const auto readable = startsWith (p, size, "VstW")   ? prepareVstW (p, size)
+                          : startsWith (p, size, "CcnK") ? prepareBank (p, size)
+                          : startsWith (p, size, "VST3") ? preparePresetFile (p, size)
+                                                         : isSoundChunk (p, size);
+    if (! readable)
+        return std::nullopt;
 
-    if (startsWith (bytes, size, "VstW"))
-        return isSoundVstW (bytes, size);
-
-    if (startsWith (bytes, size, "CcnK"))
-        return isSoundBank (bytes, size);
-
-    if (startsWith (bytes, size, "VST3"))
-        return isSoundPresetFile (bytes, size);
-
-    return isSoundChunk (bytes, size);
+    return prepared;
 }
 }

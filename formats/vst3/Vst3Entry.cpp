@@ -1,8 +1,9 @@
 // The VST3 deliverable's entry point. The framework's wrapper is compiled here, with its factory
 // entry renamed, so that the factory the host gets is ours: it answers for the audio module and the
-// controller class through the framework's factory and adds the compatibility class. Controllers
-// come from the framework's factory; audio modules are the framework's component with a guard in
-// front of its state reader, which is why this file and not the factory makes them.
+// controller class through the framework's factory and adds the compatibility class. Audio modules
+// and controllers are the framework's classes with small changes, which is why this file and not
+// the framework's factory makes them: the audio module guards its state reader, and both name the
+// one program in their program list.
 
 #define GetPluginFactory juceGetPluginFactory
 #include <juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp>
@@ -62,6 +63,15 @@ namespace
 
         return all.getMemoryBlock();
     }
+
+    /** The program list names the processor's one program after the product: hosts show an empty
+        name as a blank entry. The processor's own name for it (the VST2 answer) stays empty. */
+    tresult nameTheProgram (tresult result, Vst::String128 name)
+    {
+        if (result == kResultTrue && name != nullptr && name[0] == 0)
+            juce::toString128 (name, JucePlugin_Name);
+        return result;
+    }
 }
 
 /** The framework's audio module, refusing state data that its reader would walk out of bounds:
@@ -77,15 +87,35 @@ public:
             return kInvalidArgument;
 
         FUnknownPtr<IBStream> holder (state);
-        auto data = readWholeStream (*state);
+        const auto data = readWholeStream (*state);
+        if (! data.has_value() || data->isEmpty())
+            return kResultFalse;
 
-        if (! data.has_value() || data->isEmpty() || ! isRestorableState (data->getData(), data->getSize()))
+        auto readable = readableState (data->getData(), data->getSize());
+        if (! readable.has_value())
             return kResultFalse;
 
         // The reader gets exactly the bytes that were checked, whatever size the host's stream
         // claims or however it splits its reads.
-        const VSTComSmartPtr<IBStream> checked { new MemoryStream (data->getData(), static_cast<TSize> (data->getSize())), false };
+        const VSTComSmartPtr<IBStream> checked { new MemoryStream (readable->data(), static_cast<TSize> (readable->size())), false };
         return JuceVST3Component::setState (checked.get());
+    }
+
+    tresult PLUGIN_API getProgramName (Vst::ProgramListID listId, int32 programIndex, Vst::String128 name) override
+    {
+        return nameTheProgram (JuceVST3Component::getProgramName (listId, programIndex, name), name);
+    }
+};
+
+/** The framework's edit controller with the program list's name for the one program. */
+class NamedProgramVST3EditController : public juce::JuceVST3EditController
+{
+public:
+    using JuceVST3EditController::JuceVST3EditController;
+
+    tresult PLUGIN_API getProgramName (Vst::ProgramListID listId, int32 programIndex, Vst::String128 name) override
+    {
+        return nameTheProgram (JuceVST3EditController::getProgramName (listId, programIndex, name), name);
     }
 };
 
@@ -243,7 +273,10 @@ public:
         }
 
         if (juce::doUIDsMatch (cid, juce::JuceVST3Component::iid))
-            return createGuardedComponent (iidToQuery, obj);
+            return createOwn<Vst::IAudioProcessor, GuardedVST3Component> (iidToQuery, obj);
+
+        if (juce::doUIDsMatch (cid, juce::JuceVST3EditController::iid))
+            return createOwn<Vst::IEditController, NamedProgramVST3EditController> (iidToQuery, obj);
 
         return framework != nullptr ? framework->createInstance (cid, sourceIid, obj) : kNoInterface;
     }
@@ -275,15 +308,17 @@ private:
         return framework != nullptr && index >= 0 && index < frameworkClasses;
     }
 
-    tresult createGuardedComponent (const TUID iidToQuery, void** obj)
+    /** Makes one of our own framework classes, with what the framework's factory sets up around
+        every instance it creates. */
+    template <typename Interface, typename Class>
+    tresult createOwn (const TUID iidToQuery, void** obj)
     {
-        // What the framework's factory sets up around every instance it creates.
         const juce::ScopedJuceInitialiser_GUI libraryInitialiser;
         juce::SharedResourcePointer<juce::MessageThread> messageThread;
 
-        auto* component = static_cast<Vst::IAudioProcessor*> (new GuardedVST3Component (host));
-        const FReleaser releaser (component);
-        return component->queryInterface (iidToQuery, obj) == kResultOk ? kResultOk : kNoInterface;
+        auto* instance = static_cast<Interface*> (new Class (host));
+        const FReleaser releaser (instance);
+        return instance->queryInterface (iidToQuery, obj) == kResultOk ? kResultOk : kNoInterface;
     }
 
     std::atomic<int> refCount { 1 };

@@ -211,6 +211,31 @@ TEST_F (ConnectedProcessor, SendsATurnedKnobOnceAndATurnInsideThePacingLaterWith
     EXPECT_EQ (unit.knobRequests().size(), 2u);
 }
 
+TEST_F (ConnectedProcessor, AnswersAHostValueAtOnceAndKeepsItWhenTheTickMovesTheKnob)
+{
+    connect();
+
+    const struct
+    {
+        int index;
+        float set, answered;
+    } cases[] { { 3, 0.25f, 0.25f }, { 3, 0.75f, 0.75f }, { 7, 1.5f, 1.0f }, { 8, -0.5f, 0.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.set);
+        const auto before = knob (c.index);
+        processor->setParameter (c.index, c.set);
+        EXPECT_FLOAT_EQ (knob (c.index), before);
+        EXPECT_FLOAT_EQ (processor->getParameter (c.index), c.answered);
+
+        tickAndSettle();
+        EXPECT_FALSE (data().parameterChanged[static_cast<size_t> (c.index)].isRaised());
+        EXPECT_FLOAT_EQ (knob (c.index), c.answered);
+        EXPECT_FLOAT_EQ (processor->getParameter (c.index), c.answered);
+    }
+}
+
 TEST_F (ConnectedProcessor, NeverLosesASwitchClickOrHostValueThatFallsInsideThePacing)
 {
     connect();

@@ -138,3 +138,31 @@ TEST_F (SwitchFixture, DrawsGreyWhileDeactivatedAndThroughTheCommonSourceRectang
     EXPECT_EQ (snapshot.getPixelAt (140, 140), juce::Colours::white);
     EXPECT_EQ (snapshot.getPixelAt (160, 160).getAlpha(), 0);
 }
+
+TEST_F (SwitchFixture, SharesOneGreyCopyOfEachPictureAmongAllSwitches)
+{
+    MyImageButton first (lampUnlit, lampLit, &data, MyImageButton::bypassId);
+    MyImageButton second (lampUnlit, lampLit, &data, MyImageButton::hz60Id);
+    const auto lever = filled (150, juce::Colours::white);
+    MyImageButton third (lever, lever, &data, MyImageButton::deactivateId);
+
+    data.deactivated = true;
+    for (int state : { 0, 1 })
+    {
+        SCOPED_TRACE (state);
+        first.SetState (state);
+        second.SetState (state);
+
+        const auto& grey = first.currentImage();
+        EXPECT_TRUE (grey == second.currentImage()); // the same pixels, not an equal copy
+        EXPECT_FALSE (grey == lampUnlit || grey == lampLit);
+        EXPECT_FALSE (grey == third.currentImage());
+
+        const auto pixel = grey.getPixelAt (10, 10);
+        EXPECT_EQ (pixel.getRed(), pixel.getGreen());
+        EXPECT_EQ (pixel.getGreen(), pixel.getBlue());
+    }
+
+    // The originals are untouched.
+    EXPECT_EQ (lampLit.getPixelAt (10, 10), juce::Colours::orange);
+}

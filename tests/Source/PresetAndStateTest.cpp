@@ -1,7 +1,11 @@
 #include "Source/PluginProcessor.h"
+#include "support/MessagePump.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <future>
+#include <tuple>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
@@ -99,6 +103,55 @@ TEST_F (ProcessorFixture, SavesAndRestoresKnobsAndSwitchesThroughTheHost)
     // knob already holds the value, so no host change stays pending to move it again.
     EXPECT_FLOAT_EQ (otherData.parameterValues[7], 0.8f);
     EXPECT_FALSE (otherData.parameterChanged[7].isRaised());
+}
+
+TEST_F (ProcessorFixture, AnswersStateCallsFromAHostThreadWithoutWaitingForTheMessageThread)
+{
+    for (int i = 0; i < 9; ++i)
+        processor->getKnob (i)->setValue (0.1 * (i + 1), juce::dontSendNotification);
+    data().hz120 = 1;
+    data().deactivated = true;
+    processor->getDeactivateButton()->SetState (1);
+
+    juce::MemoryBlock saved;
+    processor->getStateInformation (saved);
+
+    processor->getKnob (2)->setValue (0.7, juce::dontSendNotification);
+    processor->setParameter (4, 0.9f); // a host change that has not reached the knob yet
+    data().hz120 = 0;
+    data().deactivated = false;
+    processor->getDeactivateButton()->SetState (0);
+    processor->tick();
+
+    // The test's thread is the message thread and runs no loop while the host's thread calls, as
+    // a host's message thread that waits for a lock the calling thread holds.
+    auto hostCalls = std::async (std::launch::async, [this, &saved]
+                                 {
+                                     processor->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+                                     juce::MemoryBlock again;
+                                     processor->getStateInformation (again);
+                                     return std::tuple { processor->getParameter (2), processor->getParameter (4), again }; });
+
+    const bool answered = hostCalls.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
+    if (! answered) // let a call that waits for the message thread through, so that the test ends
+        pumpMessagesUntil ([&]
+                           { return hostCalls.wait_for (std::chrono::seconds (0)) == std::future_status::ready; },
+                           std::chrono::seconds (30));
+    ASSERT_TRUE (answered);
+
+    const auto [knob2, knob4, again] = hostCalls.get();
+    EXPECT_FLOAT_EQ (knob2, 0.3f);
+    EXPECT_FLOAT_EQ (knob4, 0.5f);
+    EXPECT_TRUE (again == saved);
+    EXPECT_EQ (data().hz120, 1);
+    EXPECT_TRUE (data().deactivated);
+
+    // The knobs and switches take the restored values on the message thread's next pass.
+    EXPECT_FLOAT_EQ (knob (2), 0.7f);
+    processor->tick();
+    EXPECT_FLOAT_EQ (knob (2), 0.3f);
+    EXPECT_FLOAT_EQ (knob (4), 0.5f);
+    EXPECT_EQ (processor->getDeactivateButton()->GetState(), 1);
 }
 
 TEST_F (ProcessorFixture, IgnoresAnEmptyHostPresetOnlyWhileAskedTo)

@@ -90,6 +90,7 @@ TEST (ZentavoEditor, OpensOnTheLoadingPictureAndShowsTheConnectingPageOnceThePic
     const auto loading = editor->createComponentSnapshot (editor->getLocalBounds());
     EXPECT_EQ (loading.getPixelAt (5, 5), juce::Colours::black);
     EXPECT_TRUE (editor->getLoadingKnob().isVisible());
+    EXPECT_FALSE (editor->getMacLabel (0).isVisible());
 
     processor.getGlobalData()->deviceFinderRunning = true; // a search is still going on
     ASSERT_TRUE (pumpMessagesUntil ([&]
@@ -287,6 +288,7 @@ TEST (ZentavoEditor, PaintsEachPageAsItShouldLook)
         shot = window.snapshot();
         const auto panelPoint = scaledPoint (20, 135, size);
         EXPECT_TRUE (window.processor.getKnob (0)->isVisible());
+        EXPECT_TRUE (editor.getNeedle().isVisible()); // the connecting page before hid it
         EXPECT_TRUE (editor.getPresetsButton().isVisible());
         EXPECT_FALSE (editor.getLoadingKnob().isVisible());
         EXPECT_FALSE (isGrey (shot.getPixelAt (panelPoint.x, panelPoint.y))) << shot.getPixelAt (panelPoint.x, panelPoint.y).toDisplayString (true);

@@ -4,6 +4,7 @@
 //   - a change made on the unit to the host hearing of it (median, 99th percentile)
 //   - CPU time per second of the idle instance without a unit and with one connected
 //   - resident memory of the process before and with the instance
+//   - the same two figures for 8 instances in one process, so that growth in N shows
 //
 //   tools/netns/run-in-netns.sh --units 1 -- build/release/tools/bench/lumora-bench [samples]
 
@@ -17,7 +18,9 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -104,6 +107,45 @@ struct HostEar : public juce::AudioProcessorListener
 };
 
 constexpr int controlOf[] { 1, 3, 5, 7, 9, 2, 4, 6, 8 };
+constexpr int manyInstances = 8;
+
+using Instances = std::vector<std::unique_ptr<LumoraRCProcessor>>;
+
+/** Makes instances on the message thread, as hosts do, and waits until each one is ready. */
+Instances makeInstances (int count, const std::function<bool (LumoraRCProcessor&)>& ready, std::chrono::seconds limit)
+{
+    Instances instances;
+    std::atomic<bool> made { false };
+    juce::MessageManager::callAsync ([&]
+                                     {
+                                         for (int i = 0; i < count; ++i)
+                                             instances.push_back (std::make_unique<LumoraRCProcessor>());
+                                         made = true; });
+    waitFor ([&]
+             { return made.load(); },
+             30s);
+    waitFor ([&]
+             {
+                 for (auto& instance : instances)
+                     if (! ready (*instance))
+                         return false;
+                 return true; },
+             limit);
+    return instances;
+}
+
+void destroyInstances (Instances& instances)
+{
+    std::atomic<bool> gone { false };
+    juce::MessageManager::callAsync ([&]
+                                     {
+                                         while (! instances.empty())
+                                             instances.pop_back();
+                                         gone = true; });
+    waitFor ([&]
+             { return gone.load(); },
+             30s);
+}
 
 int runBench (int samples)
 {
@@ -137,6 +179,18 @@ int runBench (int samples)
         waitFor ([&]
                  { return processor == nullptr; },
                  10s);
+    }
+
+    // The same with 8 instances in the process.
+    {
+        auto instances = makeInstances (
+            manyInstances, [] (LumoraRCProcessor& p)
+            { return p.getGlobalData()->searchBusy == 0; },
+            30s);
+        std::this_thread::sleep_for (500ms);
+        std::printf ("%-44s %7.3f %% of a core\n", "CPU, 8 idle instances, no unit", cpuPercentOver (5s));
+        std::printf ("%-44s %7ld kB\n", "resident memory with 8 instances", residentKilobytes());
+        destroyInstances (instances);
     }
 
     lumora::sim::UnitConfig config;
@@ -221,6 +275,23 @@ int runBench (int samples)
              { return processor == nullptr; },
              10s);
 
+    // 8 instances with the unit: the master finds it, the others get it from the master.
+    double manyConnectedCpu = 0.0;
+    long rssManyConnected = 0;
+    int manyReady = 0;
+    {
+        auto instances = makeInstances (
+            manyInstances, [] (LumoraRCProcessor& p)
+            { return p.isDeviceReady(); },
+            30s);
+        for (auto& instance : instances)
+            manyReady += instance->isDeviceReady() ? 1 : 0;
+        std::this_thread::sleep_for (1500ms);
+        manyConnectedCpu = cpuPercentOver (5s);
+        rssManyConnected = residentKilobytes();
+        destroyInstances (instances);
+    }
+
     // The simulated unit's own share, sending its state as before.
     unit.setStateTarget (std::string ("10.201.1.1"));
     const auto unitCpu = cpuPercentOver (5s);
@@ -232,6 +303,13 @@ int runBench (int samples)
                  connectedCpu,
                  unitCpu);
     std::printf ("%-44s %7ld kB\n", "resident memory, unit connected", rssConnected);
+    std::printf ("%-44s %7.3f %% of a core (process %.3f %%, %d of %d connected)\n",
+                 "CPU, 8 idle instances, unit connected",
+                 std::max (0.0, manyConnectedCpu - unitCpu),
+                 manyConnectedCpu,
+                 manyReady,
+                 manyInstances);
+    std::printf ("%-44s %7ld kB\n", "resident memory, 8 instances, unit connected", rssManyConnected);
 
     home.deleteRecursively();
     return 0;

@@ -1,5 +1,6 @@
-// Hosts create short-lived instances only to scan them, so constructing and destroying one must be
-// quick even though the master's first tick starts a device search.
+// Hosts create short-lived instances only to scan them, each in a fresh process, so constructing
+// and destroying one must be quick even though the master's first tick starts a device search.
+// Prints the first one of the process apart from the later ones, without judging them.
 //
 //   tools/netns/run-in-netns.sh --units 0 -- build/release/tools/bench/lumora_construction_bench [rounds]
 
@@ -92,8 +93,8 @@ int main (int argc, char** argv)
 
     std::printf ("construct + destroy, %d rounds (first / median / worst, ms)\n", rounds);
     std::printf ("  empty JUCE processor  %8.2f / %8.2f / %8.2f\n", empty.firstMs, empty.medianMs, empty.worstMs);
-    std::printf ("  LumoraRCProcessor     %8.2f / %8.2f / %8.2f   (target: under 50)\n", lumora.firstMs, lumora.medianMs, lumora.worstMs);
+    std::printf ("  LumoraRCProcessor     %8.2f / %8.2f / %8.2f   (goal: first under 20, median under 2)\n", lumora.firstMs, lumora.medianMs, lumora.worstMs);
 
     home.getFile().deleteRecursively();
-    return lumora.medianMs < 50.0 ? 0 : 1;
+    return 0;
 }

@@ -2,15 +2,23 @@
 // sees of them.
 //
 //   lumora_host_harness [--vst3 <bundle>] [--vst2 <library>] [--with-unit]
+//   lumora_host_harness [--vst3 <bundle>] [--vst2 <library>] --window <session> [--shots <folder>]
+//   lumora_host_harness [--vst3 <bundle>] [--vst2 <library>] --idle <seconds>
 //
 // With --with-unit it also plays a unit in the runner's first unit namespace and checks that the
-// host sees the unit's front panel both ways.
+// host sees the unit's front panel both ways. With --window it opens the plug-in's window in a
+// real window on the X display (Xvfb: tools/gui/with-xvfb.sh), runs the named session in it and
+// writes its screenshots to the folder. With --idle it checks nothing: it loads each plug-in with
+// no window and no unit and prints the CPU time of the process by thread.
 //
 // Exit status 0 when every check passed.
 
+#include "IdleMeasure.h"
 #include "NetworkIsolation.h"
 #include "PluginChecks.h"
 #include "UnitChecks.h"
+#include "WindowScenarios.h"
+#include "WindowSession.h"
 
 #include <iostream>
 
@@ -113,10 +121,19 @@ int main (int argc, char* argv[])
     // The plug-in searches for its unit on every interface as soon as it is constructed.
     lumora::tools::refuseToStartUnlessIsolated ("lumora_host_harness");
 
+    bool wantsWindow = false;
+    for (int i = 1; i < argc; ++i)
+        wantsWindow = wantsWindow || juce::String (argv[i]) == "--window";
+    if (wantsWindow)
+        lumora::harness::prepareDisplayForWindows();
+
     const juce::ScopedJuceInitialiser_GUI juce;
 
     juce::StringArray vst3Paths, vst2Paths;
+    juce::String windowSession;
+    juce::File shotFolder = juce::File::getCurrentWorkingDirectory().getChildFile ("window-shots");
     bool withUnit = false;
+    double idleSeconds = 0.0;
     for (int i = 1; i < argc; i += 2)
     {
         const juce::String option (argv[i]);
@@ -136,6 +153,12 @@ int main (int argc, char* argv[])
             vst3Paths.add (value);
         else if (option == "--vst2")
             vst2Paths.add (value);
+        else if (option == "--idle")
+            idleSeconds = value.getDoubleValue();
+        else if (option == "--window")
+            windowSession = value;
+        else if (option == "--shots")
+            shotFolder = juce::File::getCurrentWorkingDirectory().getChildFile (value);
         else
         {
             std::cerr << "unknown option " << option << std::endl;
@@ -145,17 +168,52 @@ int main (int argc, char* argv[])
 
     if (vst3Paths.isEmpty() && vst2Paths.isEmpty())
     {
-        std::cerr << "usage: lumora_host_harness [--vst3 <bundle>] [--vst2 <library>] [--with-unit]" << std::endl;
+        std::cerr << "usage: lumora_host_harness [--vst3 <bundle>] [--vst2 <library>] [--with-unit] [--window <session>] [--idle <seconds>]" << std::endl;
         return 2;
     }
 
     int failures = 0;
 
+    if (windowSession.isNotEmpty())
+    {
+        if (! lumora::harness::hasDisplay())
+        {
+            std::cerr << "--window needs an X display (run it through tools/gui/with-xvfb.sh)" << std::endl;
+            return 2;
+        }
+
+        juce::VST3PluginFormat vst3;
+        juce::VSTPluginFormat vst2;
+        lumora::harness::CheckReport report;
+        const auto run = [&] (juce::AudioPluginFormat& format, const juce::String& path)
+        {
+            if (! lumora::harness::runWindowScenario (windowSession, format, juce::File (path).getFullPathName(), shotFolder, report))
+                report.expect (false, "a window session named " + windowSession + " (known: " + lumora::harness::windowScenarioNames().joinIntoString (", ") + ")");
+        };
+        for (const auto& path : vst3Paths)
+            run (vst3, path);
+        for (const auto& path : vst2Paths)
+            run (vst2, path);
+
+        std::cout << (report.failures() == 0 ? "all checks passed" : juce::String (report.failures()) + " checks failed") << std::endl;
+        return report.failures() == 0 ? 0 : 1;
+    }
+
     juce::VST3PluginFormat vst3;
+    juce::VSTPluginFormat vst2;
+
+    if (idleSeconds > 0.0)
+    {
+        for (const auto& path : vst3Paths)
+            failures += lumora::harness::measureIdle (vst3, juce::File (path).getFullPathName(), idleSeconds);
+        for (const auto& path : vst2Paths)
+            failures += lumora::harness::measureIdle (vst2, juce::File (path).getFullPathName(), idleSeconds);
+        return failures == 0 ? 0 : 1;
+    }
+
     for (const auto& path : vst3Paths)
         failures += runChecks (vst3, juce::File (path).getFullPathName(), withUnit);
 
-    juce::VSTPluginFormat vst2;
     for (const auto& path : vst2Paths)
         failures += runChecks (vst2, juce::File (path).getFullPathName(), withUnit);
 

@@ -12,7 +12,11 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <future>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -52,6 +56,58 @@ std::string idText (std::int32_t id)
     for (int shift = 24; shift >= 0; shift -= 8)
         text += static_cast<char> (static_cast<std::uint32_t> (id) >> shift);
     return text;
+}
+
+/** Runs a call on a thread of its own; a call that does not end in time fails the probe at once,
+    since a hung thread cannot be joined. */
+template <typename Call>
+bool onAnotherThread (Call call, const std::string& what, ProbeReport& report)
+{
+    std::promise<bool> done;
+    auto result = done.get_future();
+    std::thread thread ([&done, &call]
+                        { done.set_value (call()); });
+
+    if (result.wait_for (std::chrono::seconds (30)) != std::future_status::ready)
+    {
+        report.expect (false, what + " ends (it hangs)");
+        std::_Exit (report.finish());
+    }
+
+    thread.join();
+    return report.expect (result.get(), what);
+}
+
+void checkEntryPointsOnTwoThreads (const EntryPoints& entry, ProbeReport& report)
+{
+    std::printf ("-- host that starts the library on one thread and registers on others\n");
+    FakeHost host;
+
+    // The thread that starts the library then waits, as a host's main thread that is busy
+    // elsewhere: it runs no loop of the framework's.
+    std::promise<void> started, registered;
+    std::thread starter ([&]
+                         {
+                             entry.startup (&host);
+                             started.set_value();
+                             registered.get_future().wait(); });
+    started.get_future().wait();
+
+    for (const auto* which : { "a second", "a third" })
+        onAnotherThread ([&]
+                         {
+                             void* definition = nullptr;
+                             return entry.registerPlugin (&host, &definition) == aaxSuccess && definition != nullptr; },
+                         std::string ("ACFRegisterPlugin on ") + which + " thread",
+                         report);
+
+    registered.set_value();
+    starter.join();
+
+    onAnotherThread ([&]
+                     { return entry.shutdown (&host) == aaxSuccess; },
+                     "ACFShutdown on yet another thread",
+                     report);
 }
 
 void checkDefaultHost (const EntryPoints& entry, ProbeReport& report)
@@ -164,6 +220,10 @@ int main (int argc, char* argv[])
 
     std::uint64_t version = 0;
     report.expect (entry.getSdkVersion (&version) == aaxSuccess && version == sdkVersion, "ACFGetSDKVersion names kit 2.4.0");
+
+    // Before any other start-up: the first one decides which thread is the framework's message thread.
+    checkEntryPointsOnTwoThreads (entry, report);
+    report.expectEqual (entry.canUnloadNow (nullptr), aaxSuccess, "can unload after the first host shut down");
 
     FakeHost host;
     report.expectEqual (entry.startup (&host), aaxSuccess, "ACFStartup");

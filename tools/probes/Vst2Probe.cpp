@@ -14,9 +14,11 @@
 #include <dlfcn.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -30,6 +32,7 @@ enum Opcode : int
 {
     open = 0,
     close = 1,
+    getProgramName = 5,
     getChunk = 23,
     setChunk = 24,
     identify = 22,
@@ -102,6 +105,35 @@ void checkStrings (AEffect& effect, ProbeReport& report)
             untouched = untouched && buffer[i] == 0xAA;
         report.expect (untouched, name + " writes at most 65 bytes");
     }
+}
+
+void checkProgramName (AEffect& effect, ProbeReport& report)
+{
+    // The VST3 program list names its program; the VST2 one keeps the processor's empty name.
+    std::array<char, 64> name;
+    name.fill ('x');
+    dispatch (effect, getProgramName, 0, 0, name.data());
+    report.expectEqual (std::string (name.data(), strnlen (name.data(), name.size())), std::string(), "program name is empty");
+}
+
+void checkParameterReadBack (AEffect& effect, ProbeReport& report)
+{
+    // Hosts read a parameter back right after setting it. No unit is on the network, so the value
+    // stays pending over the ticks that follow and is still the one the host set.
+    constexpr int knob = 4;
+    report.expectEqual (effect.getParameter (&effect, knob), 0.0f, "parameter 4 starts at 0");
+
+    for (const float value : { 0.25f, 0.8f })
+    {
+        effect.setParameter (&effect, knob, value);
+        report.expectEqual (effect.getParameter (&effect, knob), value, "parameter 4 read at once after setting " + std::to_string (value));
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (120)); // three ticks of the processor
+        report.expectEqual (effect.getParameter (&effect, knob), value, "parameter 4 read after the ticks that follow");
+    }
+
+    effect.setParameter (&effect, 2, -0.5f);
+    report.expectEqual (effect.getParameter (&effect, 2), 0.0f, "a negative value for parameter 2 is ignored");
 }
 
 void checkAnswers (AEffect& effect, ProbeReport& report)
@@ -268,14 +300,16 @@ int main (int argc, char* argv[])
     if (! report.expect (effect != nullptr, "VSTPluginMain answers the plug-in record"))
         return report.finish();
 
-    dispatch (*effect, open);
+    dispatch (*effect, Opcode::open);
     checkRecord (*effect, report);
     checkStrings (*effect, report);
     checkAnswers (*effect, report);
     checkClassIdentifierRequest (*effect, report);
+    checkProgramName (*effect, report);
+    checkParameterReadBack (*effect, report);
     checkChunk (*effect, report);
     checkChannelCountsAfterALayoutChange (*effect, report);
-    dispatch (*effect, close);
+    dispatch (*effect, Opcode::close);
 
     // The library stays loaded: the framework's message thread may still be winding down.
     return report.finish();

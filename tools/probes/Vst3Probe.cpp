@@ -14,6 +14,8 @@
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 #include <dlfcn.h>
 
@@ -27,6 +29,8 @@
 
 DEF_CLASS_IID (Steinberg::Vst::IComponent)
 DEF_CLASS_IID (Steinberg::Vst::IEditController)
+DEF_CLASS_IID (Steinberg::Vst::IConnectionPoint)
+DEF_CLASS_IID (Steinberg::Vst::IUnitInfo)
 DEF_CLASS_IID (lumora::vst3::IPluginCompatibility)
 
 namespace
@@ -417,12 +421,25 @@ void checkStateRestore (Vst::IComponent& component, const SavedState& original, 
                    "the restored knob values reach the processor");
 
     const auto& expected = second->processorState;
+
+    // A container's chunk size may disagree with the data: the processor gets the smaller of the
+    // chunk size and the bytes that remain.
+    auto cutInsideTrailer = containerFor (second->chunk, false);
+    cutInsideTrailer.resize (cutInsideTrailer.size() - 1);
+    auto chunkSizeBeyondData = containerFor (second->chunk, false);
+    chunkSizeBeyondData[172] = 0x7f;
+    auto chunkSizeBeyond2GB = containerFor (second->chunk, false);
+    chunkSizeBeyond2GB[172] = 0xff;
+
     const std::pair<const char*, Bytes> forms[] {
         { "raw processor state", expected },
         { "raw state with the wrapper's trailer", second->chunk },
         { "CcnK bank", bankFor (second->chunk) },
         { "VstW container, bypass off", containerFor (second->chunk, false) },
         { "VstW container, bypass on", containerFor (second->chunk, true) },
+        { "VstW container cut inside the trailer", cutInsideTrailer },
+        { "VstW container whose chunk size is beyond the data", chunkSizeBeyondData },
+        { "VstW container whose chunk size is beyond 2 GB", chunkSizeBeyond2GB },
     };
 
     for (const auto& [name, data] : forms)
@@ -435,20 +452,33 @@ void checkStateRestore (Vst::IComponent& component, const SavedState& original, 
                        std::string ("restore from ") + name + " gives the processor exactly its bytes");
     }
 
-    // Data that the framework's reader would walk out of bounds is refused; the state stays.
-    auto truncated = containerFor (second->chunk, false);
-    truncated.resize (truncated.size() - 1);
-    auto hugeChunk = containerFor (second->chunk, false);
-    hugeChunk[172] = 0x7f;
+    // A chunk size that ends inside the processor's state hands it only the bytes before that
+    // point: whatever it makes of a document cut short, the knobs beyond the cut keep their values.
+    {
+        auto cutShort = containerFor (second->chunk, false);
+        const auto text = std::string (expected.begin(), expected.end());
+        const auto cut = static_cast<std::uint32_t> (text.find ("<Knob7>"));
+        for (int i = 0; i < 4; ++i)
+            cutShort[static_cast<size_t> (172 + i)] = static_cast<unsigned char> (cut >> (24 - 8 * i));
+
+        setState (component, first->whole);
+        const auto result = setState (component, cutShort);
+        const auto after = getState (component);
+        const auto afterText = after.has_value() ? std::string (after->processorState.begin(), after->processorState.end()) : std::string();
+        report.expect (result == kResultTrue && afterText.find ("<Knob7>0.25</Knob7><Knob8>0.25</Knob8>") != std::string::npos,
+                       "restore from a VstW container whose chunk size ends inside the state gives the processor no byte beyond it");
+    }
+
+    // Data shorter than the headers and the chunk-size field, or with a header size that points
+    // outside it, is refused; the state stays.
     auto negativeHeader = containerFor (second->chunk, false);
     negativeHeader[4] = 0xff;
 
     const std::pair<const char*, Bytes> refused[] {
         { "\"CcnK\" alone", Bytes { 'C', 'c', 'n', 'K' } },
         { "\"VstW\" alone", Bytes { 'V', 's', 't', 'W' } },
-        { "container cut inside its head", Bytes (truncated.begin(), truncated.begin() + 100) },
-        { "container cut inside its chunk", truncated },
-        { "chunk size beyond the data", hugeChunk },
+        { "container cut inside its head", Bytes (cutInsideTrailer.begin(), cutInsideTrailer.begin() + 100) },
+        { "container cut inside its chunk-size field", Bytes (cutInsideTrailer.begin(), cutInsideTrailer.begin() + 174) },
         { "negative header size", negativeHeader },
     };
 
@@ -472,13 +502,25 @@ void checkStateRestore (Vst::IComponent& component, const SavedState& original, 
     }
 }
 
+/** The program list as a host reads it: one list holding one program named after the product. */
+void checkProgramList (FUnknown& object, const std::string& owner, ProbeReport& report)
+{
+    FUnknownPtr<Vst::IUnitInfo> units (&object);
+    if (! report.expect (units != nullptr, owner + " offers IUnitInfo"))
+        return;
+
+    Vst::ProgramListInfo list {};
+    const auto listed = units->getProgramListCount() == 1 && units->getProgramListInfo (0, list) == kResultTrue;
+    if (! report.expect (listed && list.programCount == 1, owner + ": one program list with one program"))
+        return;
+
+    Vst::String128 name {};
+    report.expect (units->getProgramName (list.id, 0, name) == kResultTrue, owner + ": program 0 has a name");
+    report.expectEqual (fromUtf16 (name), std::string ("LumoraRC"), owner + ": program 0 is named after the product");
+}
+
 void checkComponent (IPluginFactory& factory, ProbeReport& report)
 {
-    auto* controller = createInstance<Vst::IEditController> (factory, controllerId);
-    report.expect (controller != nullptr, "controller class creates an edit controller");
-    if (controller != nullptr)
-        controller->release();
-
     auto* component = createInstance<Vst::IComponent> (factory, componentId);
     if (! report.expect (component != nullptr, "audio module class creates a component"))
         return;
@@ -489,6 +531,31 @@ void checkComponent (IPluginFactory& factory, ProbeReport& report)
     report.expect (component->getControllerClassId (controllerClass) == kResultTrue
                        && identifierText (reinterpret_cast<const unsigned char*> (controllerClass)) == controllerId,
                    "component names the controller class");
+
+    // As hosts do: the controller is made from its class and connected to the component.
+    if (auto* controller = createInstance<Vst::IEditController> (factory, controllerId))
+    {
+        report.expect (controller->initialize (nullptr) == kResultTrue, "controller initialised");
+
+        FUnknownPtr<Vst::IConnectionPoint> componentPoint (component), controllerPoint (controller);
+        if (report.expect (componentPoint != nullptr && controllerPoint != nullptr, "component and controller offer connection points"))
+        {
+            componentPoint->connect (controllerPoint);
+            controllerPoint->connect (componentPoint);
+            checkProgramList (*controller, "controller", report);
+            controllerPoint->disconnect (componentPoint);
+            componentPoint->disconnect (controllerPoint);
+        }
+
+        controller->terminate();
+        controller->release();
+    }
+    else
+    {
+        report.expect (false, "controller class creates an edit controller");
+    }
+
+    checkProgramList (*component, "component", report);
 
     if (const auto saved = getState (*component))
     {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,9 +92,84 @@ Bytes presetFile (const Bytes& comp, std::uint64_t claimedOffset, std::uint64_t 
     return out;
 }
 
-bool check (const Bytes& data) { return lumora::vst3::isRestorableState (data.data(), data.size()); }
+std::optional<Bytes> prepare (const Bytes& data) { return lumora::vst3::readableState (data.data(), data.size()); }
+
+bool check (const Bytes& data) { return prepare (data).has_value(); }
 
 Bytes prefix (const Bytes& data, std::size_t size) { return Bytes (data.begin(), data.begin() + static_cast<std::ptrdiff_t> (size)); }
+
+std::uint32_t bigEndianAt (const Bytes& data, std::size_t offset)
+{
+    return (std::uint32_t (data[offset]) << 24) | (std::uint32_t (data[offset + 1]) << 16) | (std::uint32_t (data[offset + 2]) << 8) | data[offset + 3];
+}
+
+/** The bytes the framework's reader hands to the processor from a prepared container: it skips the
+    header, reads the chunk-size field and takes that many bytes, as long as they are there. */
+std::optional<Bytes> chunkTheReaderTakes (const Bytes& prepared)
+{
+    std::size_t bank = 0;
+    if (prepared.size() >= 8 && std::equal (prepared.begin(), prepared.begin() + 4, "VstW"))
+        bank = 8 + bigEndianAt (prepared, 4);
+
+    const auto field = bigEndianAt (prepared, bank + 156);
+    const auto chunkStart = bank + 160;
+    if (field > 0x7fffffff || field > prepared.size() - chunkStart)
+        return std::nullopt;
+    return Bytes (prepared.begin() + static_cast<std::ptrdiff_t> (chunkStart), prepared.begin() + static_cast<std::ptrdiff_t> (chunkStart + field));
+}
+}
+
+TEST (StateContainerCheck, GivesTheProcessorTheSmallerOfTheChunkSizeAndTheBytesThatRemain)
+{
+    const auto chunk = chunkWithTrailer ("<Root><Knob0>0.5</Knob0></Root>");
+    const auto size = static_cast<std::int64_t> (chunk.size());
+
+    struct Case
+    {
+        const char* name;
+        Bytes data;
+        std::size_t expectedChunkSize;
+    };
+    const Case cases[] {
+        { "exact", container (chunk), chunk.size() },
+        { "chunk size too large", container (chunk, size + 100), chunk.size() },
+        { "chunk size beyond 2 GB", container (chunk, 0xfffffff0), chunk.size() },
+        { "chunk size too small", container (chunk, size - 20), chunk.size() - 20 },
+        { "chunk size zero", container (chunk, 0), 0 },
+        { "header size of 12", container (chunk, size, 12), chunk.size() },
+        { "header size of 12, chunk size too large", container (chunk, size + 1, 12), chunk.size() },
+        { "bank without header, chunk size too large", bank (chunk, size + 7), chunk.size() },
+        { "bank without header, chunk size too small", bank (chunk, 9), 9 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto prepared = prepare (c.data);
+        ASSERT_TRUE (prepared.has_value());
+        ASSERT_EQ (prepared->size(), c.data.size());
+
+        const auto taken = chunkTheReaderTakes (*prepared);
+        ASSERT_TRUE (taken.has_value());
+        EXPECT_EQ (*taken, prefix (chunk, c.expectedChunkSize));
+    }
+}
+
+TEST (StateContainerCheck, ChangesNothingButAChunkSizeThatDoesNotFit)
+{
+    const auto chunk = chunkWithTrailer ("<Root/>");
+    const auto exact = container (chunk);
+    EXPECT_EQ (prepare (exact), exact);
+
+    const Bytes bare (chunk.begin(), chunk.end());
+    EXPECT_EQ (prepare (bare), bare);
+
+    auto tooLarge = container (chunk, static_cast<std::int64_t> (chunk.size()) + 1);
+    const auto prepared = prepare (tooLarge);
+    ASSERT_TRUE (prepared.has_value());
+    EXPECT_EQ (bigEndianAt (*prepared, 172), chunk.size());
+    tooLarge[175] = static_cast<unsigned char> (tooLarge[175] - 1);
+    EXPECT_EQ (*prepared, tooLarge);
 }
 
 TEST (StateContainerCheck, AcceptsWhatTheWrapperSavesInEveryForm)
@@ -121,20 +198,23 @@ TEST (StateContainerCheck, AcceptsWhatTheWrapperSavesInEveryForm)
     }
 }
 
-TEST (StateContainerCheck, RefusesEveryTruncatedContainer)
+TEST (StateContainerCheck, RefusesAContainerCutBeforeItsChunkSizeAndTakesTheRestOfOneCutLater)
 {
     const auto saved = container (chunkWithTrailer ("<Root><Knob0>0.5</Knob0></Root>"));
-    for (std::size_t size = 4; size < saved.size(); ++size)
-    {
-        SCOPED_TRACE (size);
-        EXPECT_FALSE (check (prefix (saved, size)));
-    }
-
     const Bytes bankData (saved.begin() + 16, saved.end());
-    for (std::size_t size = 4; size < bankData.size(); ++size)
+
+    for (const auto& [data, headSize] : { std::pair { saved, std::size_t (176) }, std::pair { bankData, std::size_t (160) } })
     {
-        SCOPED_TRACE (size);
-        EXPECT_FALSE (check (prefix (bankData, size)));
+        for (std::size_t size = 4; size < data.size(); ++size)
+        {
+            SCOPED_TRACE (size);
+            const auto prepared = prepare (prefix (data, size));
+            EXPECT_EQ (prepared.has_value(), size >= headSize);
+            if (prepared.has_value())
+            {
+                EXPECT_EQ (chunkTheReaderTakes (*prepared)->size(), size - headSize);
+            }
+        }
     }
 }
 
@@ -147,8 +227,6 @@ TEST (StateContainerCheck, RefusesMalformedHeadersAndSizes)
     innerMagicWrong[16] = 'X';
 
     const std::pair<const char*, Bytes> cases[] {
-        { "negative chunk size", container (chunk, -1) },
-        { "chunk size beyond the data", container (chunk, size + 1) },
         { "header size beyond the data", container (chunk, size, 0x7ffffff0) },
         { "negative header size", container (chunk, size, 0xfffffff8) },
         { "no bank behind the header", innerMagicWrong },

@@ -1,0 +1,457 @@
+#include "Globale module/CallHome/CallHome.h"
+#include "Globale module/GlobalData/GlobalData.h"
+#include "Globale module/GlobalData/ProductDesign.h"
+#include "Globale module/GlobalData/Workers.h"
+#include "support/MessagePump.h"
+#include "support/ScreenRecorder.h"
+#include "support/ScriptedServer.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace lumora::test;
+using namespace std::chrono_literals;
+
+namespace
+{
+constexpr const char* updateReply = R"("version":"1_5_5","update":true,"path":"/Download/LumoraRC-1_5_5.zip")";
+constexpr const char* latestReply = R"("version":"1_5_4","update":false,"path":"/Download/LumoraRC-1_5_4.zip")";
+
+std::string httpReply (const std::string& body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string (body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+/** The request line of a recorded request. */
+std::string requestLine (const std::string& request)
+{
+    return request.substr (0, request.find ("\r\n"));
+}
+
+/** Accepts connections and holds them open without a word until it is destroyed. */
+class SilentServer
+{
+public:
+    std::uint16_t port() const { return listener.localPort(); }
+    bool wasConnected() const { return connected; }
+
+private:
+    void serve (const std::stop_token& stop)
+    {
+        const platform::ShouldStop shouldStop = [&stop]
+        { return stop.stop_requested(); };
+
+        std::vector<platform::TcpSocket> held;
+        while (! stop.stop_requested())
+        {
+            auto connection = listener.accept (50ms, shouldStop);
+            if (connection.isOpen())
+            {
+                held.push_back (std::move (connection));
+                connected = true;
+            }
+        }
+    }
+
+    platform::TcpListener listener { platform::TcpListener::listen (0x7f000001, 0, 8) };
+    std::atomic<bool> connected { false };
+    std::jthread thread { [this] (std::stop_token stop)
+                          { serve (stop); } };
+};
+
+struct UpdateCheck : public ::testing::Test
+{
+    void pointAt (std::uint16_t port) { design.updateHost = "http://127.0.0.1:" + std::to_string (port); }
+
+    static juce::File dataHome() { return juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {})); }
+    static juce::File updateSettings() { return dataHome().getChildFile ("Quellmar/Brindaxel/UpdateSettings.ini"); }
+
+    static std::string todaysDate()
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return std::to_string (now.getDayOfYear()) + ":::" + std::to_string (now.getYear() - 1900);
+    }
+
+    /** Runs the automatic check to its end on a worker, as the editor starts it. */
+    void runAutomaticCheck()
+    {
+        workers.start ([check = CallHome (&data, &design)] (std::stop_token stop) mutable
+                       { check.calling (stop); });
+        ASSERT_TRUE (pumpMessagesUntil ([this]
+                                        { return workers.running() == 0; }));
+        pumpMessagesFor (std::chrono::milliseconds (50));
+    }
+
+    void runManualCheck()
+    {
+        EXPECT_EQ (CallHome (&data, &design).ManualCheck (workers), 1);
+        ASSERT_TRUE (pumpMessagesUntil ([this]
+                                        { return workers.running() == 0; }));
+        pumpMessagesFor (std::chrono::milliseconds (50));
+    }
+
+    ProductDesign design;
+    GlobalData data { &design };
+    ScreenRecorder screen;
+    Workers workers; // last: its jobs end before the rest goes
+};
+}
+
+//==============================================================================
+TEST (CallHomeSchedule, ChecksAtMostOnceADay)
+{
+    const struct
+    {
+        int today, year, loadResult, storedDay, storedYear;
+        bool due;
+    } cases[] {
+        { 73, 125, 1, 73, 125, false },
+        { 74, 125, 1, 73, 125, true },
+        { 72, 125, 1, 73, 125, false },
+        { 5, 126, 1, 73, 125, true }, // a later year
+        { 74, 125, 1, 73, 126, true }, // a stored year ahead: the day alone decides
+        { 73, 125, 1, 73, 126, false },
+        { 73, 125, -10, 73, 125, true }, // no file, or one without a date
+        { 73, 125, -5, 73, 125, true },
+        { 73, 125, 0, 73, 125, true },
+        { 73, 125, -2, 73, 125, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.today << "/" << c.year << " load " << c.loadResult << " stored " << c.storedDay << "/" << c.storedYear);
+        EXPECT_EQ (CallHome::IsDueOn (c.today, c.year, c.loadResult, c.storedDay, c.storedYear), c.due);
+    }
+}
+
+TEST (CallHomeRequest, NamesThePlatformPartOfTheSerialAndTheVersion)
+{
+    const std::pair<std::string, std::string> pieces[] {
+        { "", "" },
+        { "ab", "" },
+        { "abc", "" },
+        { "LUM1234567", "1234567" },
+        { "LUM123456789012345678901234567", "12345678901234567890" },
+        { "LUMa b/\xc3\xa9?", "a%20b%2F%C3%A9%3F" },
+    };
+
+    for (const auto& [serial, piece] : pieces)
+    {
+        SCOPED_TRACE (serial);
+        EXPECT_EQ (CallHome::serialPiece (serial), piece);
+    }
+
+    ProductDesign design;
+    GlobalData data { &design };
+    data.SetSerial ("LUM1234567");
+    EXPECT_EQ (CallHome (&data, &design).buildUrl(), std::string ("https://www.quellmar.example/Plugin/") + CallHome::platformWord + "/1234567/1_5_4");
+    EXPECT_STREQ (CallHome::platformWord, "Linux");
+}
+
+//==============================================================================
+TEST_F (UpdateCheck, RecordsTheDateWhenACheckIsDueAndOnlyThen)
+{
+    CallHome check (&data, &design);
+    const struct
+    {
+        juce::Time when;
+        bool due;
+        const char* file;
+    } steps[] {
+        { juce::Time (2025, 2, 15, 10, 0), true, "73:::125" }, // no file yet
+        { juce::Time (2025, 2, 15, 23, 59), false, "73:::125" },
+        { juce::Time (2025, 2, 16, 0, 1), true, "74:::125" },
+        { juce::Time (2026, 0, 6, 12, 0), true, "5:::126" },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.when.toString (true, true));
+        EXPECT_EQ (check.IsCheckDue (step.when), step.due);
+        EXPECT_EQ (readText (updateSettings()), step.file);
+    }
+}
+
+TEST_F (UpdateCheck, ReadsTheStoredDateAndTellsWhatIsWrongWithTheFile)
+{
+    const struct
+    {
+        std::optional<std::string> content; // nothing: no file
+        int result, day, year;
+    } cases[] {
+        { "73:::125", 1, 73, 125 },
+        { " 7::: 9", 1, 7, 9 },
+        { "x:::y", 1, 0, 0 },
+        { "73::", 1, 73, 0 }, // the year would start beyond the end
+        { "", -5, 0, 0 },
+        { "73125", -10, 0, 0 },
+        { std::nullopt, -10, 0, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.content.value_or ("<no file>"));
+        updateSettings().deleteFile();
+        if (c.content.has_value())
+            writeText (updateSettings(), *c.content);
+
+        CallHome check (&data, &design);
+        EXPECT_EQ (check.LoadFile(), c.result);
+        EXPECT_EQ (check.storedDay, c.day);
+        EXPECT_EQ (check.storedYear, c.year);
+    }
+
+    updateSettings().deleteFile();
+    updateSettings().createDirectory();
+    EXPECT_EQ (CallHome (&data, &design).LoadFile(), 0);
+}
+
+TEST_F (UpdateCheck, ReportsFoldersThatCannotBeMade)
+{
+    const auto makerFolder = dataHome().getChildFile ("Quellmar");
+    const struct
+    {
+        juce::File inTheWay; // a file where a folder has to go
+        int loadResult, saveResult, loadCode, saveCode;
+        const char* message;
+    } cases[] {
+        { makerFolder, -3, -4, 103, 114, "Error on create the company folder in AppData folder" },
+        { makerFolder.getChildFile ("Brindaxel"), -4, -5, 104, 115, "Error on create the device folder in AppData folder" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.message);
+        makerFolder.deleteRecursively();
+        writeText (c.inTheWay, "not a folder");
+
+        CallHome check (&data, &design);
+        EXPECT_EQ (check.LoadFile(), c.loadResult);
+        EXPECT_EQ (check.SafeFile ("1:::125"), c.saveResult);
+        EXPECT_TRUE (check.IsCheckDue (juce::Time (2025, 2, 15, 10, 0)));
+
+        // The log lies below the maker's folder too, so only a device-level failure can be read back.
+        if (c.inTheWay == makerFolder)
+            continue;
+
+        const auto log = readText (logFile (dataHome(), "LumoraRC"));
+        EXPECT_NE (log.find (std::to_string (c.loadCode) + ":::" + c.message), std::string::npos) << log;
+        EXPECT_NE (log.find (std::to_string (c.saveCode) + ":::" + c.message), std::string::npos) << log;
+    }
+}
+
+TEST_F (UpdateCheck, ReportsAMakerFolderItMayNotCreate)
+{
+    const auto readOnly = dataHome().getChildFile ("read-only");
+    readOnly.createDirectory();
+    readOnly.setReadOnly (true);
+    setenv ("XDG_DATA_HOME", readOnly.getFullPathName().toRawUTF8(), 1);
+
+    int loadResult = 0, saveResult = 0;
+    {
+        ScopedUnprivilegedUser nobody;
+        if (! nobody.isActive() && readOnly.hasWriteAccess())
+            GTEST_SKIP() << "cannot take the right to write away";
+
+        CallHome check (&data, &design);
+        loadResult = check.LoadFile();
+        saveResult = check.SafeFile ("1:::125");
+    }
+
+    EXPECT_EQ (loadResult, -1);
+    EXPECT_EQ (saveResult, -1);
+}
+
+//==============================================================================
+TEST_F (UpdateCheck, AutomaticCheckAsksAboutAnUpdateAndOpensTheDownloadPage)
+{
+    ScriptedServer server ({ httpReply (updateReply) });
+    pointAt (server.port());
+    data.SetSerial ("LUM0001234");
+
+    runAutomaticCheck();
+
+    ASSERT_EQ (server.requests().size(), 1u);
+    EXPECT_EQ (requestLine (server.requests()[0]), std::string ("GET /Plugin/") + CallHome::platformWord + "/0001234/1_5_4 HTTP/1.1");
+    EXPECT_EQ (readText (updateSettings()), todaysDate());
+
+    ASSERT_EQ (screen.boxes.size(), 1u);
+    const auto& question = screen.boxes[0];
+    EXPECT_EQ (question.owner, InstanceWindows::idOf (&data));
+    EXPECT_EQ (question.options.getIconType(), juce::MessageBoxIconType::QuestionIcon);
+    EXPECT_EQ (question.options.getTitle(), "Plug-in update available");
+    EXPECT_EQ (question.options.getMessage(), "Do you want to download the latest version of the plug-in?");
+    ASSERT_EQ (question.options.getNumButtons(), 2);
+    EXPECT_EQ (question.options.getButtonText (0), "OK");
+    EXPECT_EQ (question.options.getButtonText (1), "Cancel");
+
+    question.answer (1);
+    EXPECT_EQ (screen.openedPages(), std::vector<juce::String> { design.updateHost + "/Download/LumoraRC-1_5_5.zip" });
+
+    const auto log = readText (logFile (dataHome(), "Pellido"));
+    EXPECT_NE (log.find ("0:::Delete Choose Device and v3:::"), std::string::npos) << log;
+    EXPECT_NE (log.find ("0:::Delete Choose Device and v3 done:::"), std::string::npos) << log;
+
+    // The same day again: no request.
+    runAutomaticCheck();
+    EXPECT_EQ (server.requests().size(), 1u);
+    EXPECT_EQ (screen.boxes.size(), 1u);
+}
+
+TEST_F (UpdateCheck, AutomaticCheckStaysSilentUnlessItCanOfferAnUpdate)
+{
+    const struct
+    {
+        const char* name;
+        std::string serial;
+        std::string reply;
+        size_t requests;
+    } cases[] {
+        { "no serial number: the day counts all the same", "", updateReply, 0 },
+        { "a short serial number", "LU", latestReply, 1 },
+        { "the latest version", "LUM0001234", latestReply, 1 },
+        { "a page that is not there", "LUM0001234", "<html>404 Not Found</html>", 1 },
+        { "a reply without colons", "LUM0001234", "nothing to read", 1 },
+        { "a path beyond the end", "LUM0001234", R"("version":"1_5_5","update":true,"path":)", 1 },
+        { "a path with shell text", "LUM0001234", R"x("version":"1_5_5","update":true,"path":"/x$(reboot)")x", 1 },
+        { "a path to another host", "LUM0001234", R"("version":"1_5_5","update":true,"path":"//elsewhere.example/x")", 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        updateSettings().deleteFile();
+        ScriptedServer server ({ httpReply (c.reply) });
+        pointAt (server.port());
+        data.SetSerial (c.serial);
+
+        runAutomaticCheck();
+
+        ASSERT_EQ (server.requests().size(), c.requests);
+        if (c.requests > 0)
+        {
+            EXPECT_EQ (requestLine (server.requests()[0]), "GET /Plugin/" + std::string (CallHome::platformWord) + "/" + CallHome::serialPiece (c.serial) + "/1_5_4 HTTP/1.1");
+        }
+        EXPECT_EQ (readText (updateSettings()), todaysDate());
+        EXPECT_TRUE (screen.boxes.empty());
+        EXPECT_TRUE (screen.openedPages().empty());
+    }
+}
+
+TEST_F (UpdateCheck, AutomaticCheckOfAGoneInstanceAsksNothing)
+{
+    ScriptedServer server ({ httpReply (updateReply) });
+    pointAt (server.port());
+
+    auto instance = std::make_unique<GlobalData> (&design);
+    instance->SetSerial ("LUM0001234");
+    CallHome check (instance.get(), &design);
+    instance.reset();
+
+    // The check holds copies only; its question finds its instance gone.
+    check.calling ({});
+    pumpMessagesFor (std::chrono::milliseconds (50));
+
+    EXPECT_EQ (server.requests().size(), 1u);
+    EXPECT_TRUE (screen.boxes.empty());
+}
+
+TEST_F (UpdateCheck, ManualCheckAnswersWithABoxForEveryReply)
+{
+    const struct
+    {
+        const char* name;
+        std::string serial;
+        std::string reply;
+        juce::MessageBoxIconType icon;
+        const char* title;
+        const char* message;
+        int buttons;
+    } cases[] {
+        { "an update", "LUM0001234", updateReply, juce::MessageBoxIconType::NoIcon, "Plug-In update available", "Do you want to download the latest version of the Plug-In?", 2 },
+        { "the latest version", "LUM0001234", latestReply, juce::MessageBoxIconType::InfoIcon, "Perfect", "you are on the latest version", 1 },
+        { "no serial number", "", latestReply, juce::MessageBoxIconType::InfoIcon, "Perfect", "you are on the latest version", 1 },
+        { "a page that is not there", "LUM0001234", "<html>404 Not Found</html>", juce::MessageBoxIconType::InfoIcon, "Server is unavailable", "Please check your internet connection", 1 },
+        { "a reply without colons", "LUM0001234", "nothing to read", juce::MessageBoxIconType::InfoIcon, "Server is unavailable", "Please check your internet connection", 1 },
+        { "a path beyond the end", "LUM0001234", R"("version":"1_5_5","update":true,"path":)", juce::MessageBoxIconType::InfoIcon, "Server is unavailable", "Please check your internet connection", 1 },
+        { "a path with shell text", "LUM0001234", R"("version":"1_5_5","update":true,"path":"/x`id`")", juce::MessageBoxIconType::InfoIcon, "Server is unavailable", "Please check your internet connection", 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        screen.boxes.clear();
+        ScriptedServer server ({ httpReply (c.reply) });
+        pointAt (server.port());
+        data.SetSerial (c.serial);
+
+        runManualCheck();
+
+        ASSERT_EQ (server.requests().size(), 1u);
+        EXPECT_EQ (requestLine (server.requests()[0]), "POST /Plugin/" + std::string (CallHome::platformWord) + "/" + CallHome::serialPiece (c.serial) + "/1_5_4 HTTP/1.1");
+
+        ASSERT_EQ (screen.boxes.size(), 1u);
+        const auto& box = screen.boxes[0].options;
+        EXPECT_EQ (box.getIconType(), c.icon);
+        EXPECT_EQ (box.getTitle(), c.title);
+        EXPECT_EQ (box.getMessage(), c.message);
+        EXPECT_EQ (box.getNumButtons(), c.buttons);
+    }
+
+    // The manual check leaves the date of the automatic one alone.
+    EXPECT_FALSE (updateSettings().exists());
+}
+
+TEST_F (UpdateCheck, ManualCheckOpensTheDownloadPageOnlyWhenAskedTo)
+{
+    ScriptedServer server ({ httpReply (updateReply) });
+    pointAt (server.port());
+    data.SetSerial ("LUM0001234");
+
+    runManualCheck();
+    ASSERT_EQ (screen.boxes.size(), 1u);
+    EXPECT_EQ (screen.boxes[0].options.getButtonText (0), "Download");
+    EXPECT_EQ (screen.boxes[0].options.getButtonText (1), "Cancel");
+    EXPECT_EQ (CallHome::downloadPath.get(), "/Download/LumoraRC-1_5_5.zip");
+
+    screen.boxes[0].answer (0);
+    EXPECT_TRUE (screen.openedPages().empty());
+
+    screen.boxes[0].answer (1);
+    EXPECT_EQ (screen.openedPages(), std::vector<juce::String> { design.updateHost + "/Download/LumoraRC-1_5_5.zip" });
+}
+
+TEST_F (UpdateCheck, ManualCheckShowsNothingWithoutAConnection)
+{
+    {
+        auto listener = platform::TcpListener::listen (0x7f000001, 0, 1);
+        pointAt (listener.localPort()); // closed again when the listener goes
+    }
+    data.SetSerial ("LUM0001234");
+
+    runManualCheck();
+    EXPECT_TRUE (screen.boxes.empty());
+}
+
+TEST_F (UpdateCheck, StoppingTheWorkersEndsAStalledRequest)
+{
+    SilentServer server;
+    pointAt (server.port());
+    data.SetSerial ("LUM0001234");
+
+    CallHome (&data, &design).ManualCheck (workers);
+    workers.start ([check = CallHome (&data, &design)] (std::stop_token stop) mutable
+                   { check.calling (stop); });
+    ASSERT_TRUE (pumpMessagesUntil ([&server]
+                                    { return server.wasConnected(); }));
+
+    // Far below the request's own time-out: the stop cancels the connection.
+    const auto started = std::chrono::steady_clock::now();
+    workers.stop();
+    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::milliseconds (CallHome::requestTimeoutMs / 3));
+
+    pumpMessagesFor (std::chrono::milliseconds (50));
+    EXPECT_TRUE (screen.boxes.empty());
+}
