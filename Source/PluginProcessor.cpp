@@ -9,6 +9,7 @@
 #include "Globale module/Broadcast/Broadcast.h"
 #include "Globale module/DeviceFinder/DeviceFinder.h"
 #include "Globale module/DeviceFinder/UnitReadLog.h"
+#include "Globale module/GlobalData/StopAwareWait.h"
 #include "Globale module/Load&Safe/StringConversions.h"
 #include "Globale module/Load&Safe/WriteLog.h"
 #include "Globale module/MasterDeviceChecker/MasterDeviceChecker.h"
@@ -107,6 +108,7 @@ LumoraRCProcessor::LumoraRCProcessor()
     pluginCommunication = std::make_unique<PluginCommunication> (globalData.get(), tcpip.get(), safeAndLoad.get(), productDesign.get(), workers);
     broadcast = std::make_unique<Broadcast> (productDesign->productNameCaps, globalData.get());
     unitLink = std::make_unique<DeviceUnitLink> (*tcpip, *broadcast);
+    requestSender = std::make_unique<UnitRequestSender> (workers, *unitLink);
 
     safeAndLoad->LoadPellidoGuiSettings();
 
@@ -303,6 +305,7 @@ void LumoraRCProcessor::moveKnob (int index, float value)
     if (isOnMessageThread())
     {
         knob.setValue (value, juce::sendNotificationAsync);
+        shownUnitValues[static_cast<size_t> (index)].reset(); // goes as the unit's nearest step
         return;
     }
 
@@ -340,8 +343,13 @@ void LumoraRCProcessor::applyPanelChanges()
     }
 
     for (size_t i = 0; i < changes.knobs.size() && i < knobs.size(); ++i)
+    {
         if (changes.knobs[i].has_value())
+        {
             knobs[i]->setValue (*changes.knobs[i], juce::sendNotificationAsync);
+            shownUnitValues[i].reset();
+        }
+    }
 
     for (const auto& [button, state] : changes.switches)
         button->SetState (state);
@@ -553,55 +561,15 @@ void LumoraRCProcessor::tick()
 
     refreshDeviceInfo();
 
-    if (globalData->deviceConnected)
-    {
-        // A restored host state goes to the unit before anything comes back from it.
-        if (statePending && ! globalData->deactivated)
-        {
-            receiveDeviceState();
-            copyKnobValues();
-            uploadAllKnobs();
-            startDeviceChecker();
-        }
+    // Rows from before a lost connection may describe another unit by the time it is back.
+    const bool connected = globalData->deviceConnected;
+    if (connected && ! wasConnected)
+        unitRows.invalidate();
+    wasConnected = connected;
 
-        if (deviceReady)
-        {
-            if (! syncThreadRunning && knobsCreated && ! statePending)
-            {
-                if (globalData->devicePort == 0)
-                    globalData->devicePort = GetDevicePort();
-
-                syncThreadRunning = true;
-                copyKnobValues();
-                syncKnobsWithDevice();
-                startReceiveThread();
-            }
-        }
-        else if (globalData->deactivated)
-        {
-            if (globalData->isMaster && ! globalData->deviceCheckerStarted)
-            {
-                startDeviceChecker();
-                deviceReady = true;
-            }
-        }
-        else
-        {
-            if (! statePending)
-            {
-                if (globalData->devicePort == 0)
-                    globalData->devicePort = GetDevicePort();
-
-                receiveDeviceState();
-                pullDeviceState();
-            }
-            startDeviceChecker();
-        }
-
-        // A slave that took the master role over while connected keeps the unit list current too.
-        if (deviceReady)
-            startDeviceChecker();
-    }
+    // While the serial number and port of a newly chosen unit are read, nothing is exchanged.
+    if (connected && ! unitInfoJob.isRunning() && ! unitInfoJob.hasResult())
+        exchangeWithUnit();
 
     if (! deviceReady)
     {
@@ -614,19 +582,154 @@ void LumoraRCProcessor::tick()
     inTick = false;
 }
 
+void LumoraRCProcessor::exchangeWithUnit()
+{
+    // A restored host state goes to the unit before anything comes back from it.
+    if (statePending && ! globalData->deactivated)
+    {
+        const auto rows = awaitDeviceRows (true);
+        if (rows != RowsWait::waiting)
+        {
+            if (rows == RowsWait::arrived)
+            {
+                copyKnobValues();
+                uploadAllKnobs();
+            }
+            startDeviceChecker();
+        }
+    }
+
+    if (deviceReady)
+    {
+        if (! syncThreadRunning && knobsCreated && ! statePending && devicePortKnown())
+        {
+            const auto rows = awaitDeviceRows (false);
+            if (rows != RowsWait::waiting)
+            {
+                syncThreadRunning = true;
+                copyKnobValues();
+                if (rows == RowsWait::arrived)
+                    syncKnobsWithDevice();
+                startReceiveThread();
+            }
+        }
+    }
+    else if (globalData->deactivated)
+    {
+        if (globalData->isMaster && ! globalData->deviceCheckerStarted)
+        {
+            startDeviceChecker();
+            deviceReady = true;
+        }
+    }
+    else
+    {
+        if (! statePending && devicePortKnown() && awaitDeviceRows (true) == RowsWait::arrived)
+            pullDeviceState();
+
+        startDeviceChecker();
+    }
+
+    // A slave that took the master role over while connected keeps the unit list current too.
+    if (deviceReady)
+        startDeviceChecker();
+}
+
+bool LumoraRCProcessor::devicePortKnown()
+{
+    if (globalData->devicePort != 0)
+        return true;
+
+    // A read that found no port still ends the wait: the step goes on with port 0, as it would
+    // have after reading it at once, and a later pass reads again.
+    if (const auto port = portJob.take())
+    {
+        globalData->devicePort = *port;
+        return true;
+    }
+
+    if (! portJob.start (workers, [this] (std::stop_token)
+                         { return GetDevicePort(); }))
+        return true;
+
+    return false;
+}
+
+LumoraRCProcessor::RowsWait LumoraRCProcessor::awaitDeviceRows (bool receiveFirst)
+{
+    if (auto wait = rowsJob.take())
+    {
+        if (wait->outcome == RowsWait::failed)
+            return RowsWait::failed;
+
+        // An upload or a change of unit came after these rows: wait for newer ones.
+        if (unitRows.isCurrent (wait->ticket))
+            return RowsWait::arrived;
+    }
+    else if (rowsJob.isRunning())
+        return RowsWait::waiting;
+
+    if (! receiveFirst && unitRows.areCurrent())
+        return RowsWait::arrived;
+
+    if (! rowsJob.start (workers, [this, receiveFirst] (std::stop_token stop)
+                         { return waitForDeviceRows (receiveFirst, stop); }))
+        return RowsWait::failed;
+
+    return RowsWait::waiting;
+}
+
+LumoraRCProcessor::RowsWaitResult LumoraRCProcessor::waitForDeviceRows (bool receiveFirst, std::stop_token stop)
+{
+    if (receiveFirst)
+        receiveDeviceState (stop);
+
+    for (int attempt = 0; attempt < rowWaitAttempts; ++attempt)
+    {
+        if (unitRows.areCurrent())
+            return { RowsWait::arrived, unitRows.ticket() };
+
+        receiveDeviceState (stop);
+        if (! sleepUnlessStopped (stop, globalData->pleaseExit, std::chrono::milliseconds (rowWaitSleepMs)))
+            return { RowsWait::failed, 0 };
+    }
+
+    // The datagrams did not come: ask the unit once for its page, whatever it then holds. The page
+    // goes behind every request queued before it, so it shows the unit after them.
+    const auto ticket = std::make_shared<std::atomic<UnitRows::Ticket>> (0);
+    const auto reply = requestSender->request ("/info", true, stop, [this, ticket]
+                                               { *ticket = unitRows.ticket(); });
+    if (! reply.has_value() || reply->empty())
+        return { RowsWait::failed, 0 };
+
+    parseDeviceState (*reply, *ticket);
+    return { RowsWait::arrived, *ticket };
+}
+
 void LumoraRCProcessor::refreshDeviceInfo()
 {
-    if (! globalData->refreshDeviceInfoRequest.take())
+    if (auto info = unitInfoJob.take())
+    {
+        // A failed read keeps the serial number known so far rather than storing "Error".
+        if (info->serial != "Error")
+            globalData->SetSerial (info->serial);
+        globalData->devicePort = info->port;
+    }
+
+    // A second change of unit waits until the first one's answers are in.
+    if (unitInfoJob.isRunning() || ! globalData->refreshDeviceInfoRequest.take())
         return;
 
     unitLink->setAddress (globalData->deviceIp.get());
 
-    // A failed read keeps the serial number known so far rather than storing "Error".
-    if (const auto serial = GetSerialFromDevice(); serial != "Error")
-        globalData->SetSerial (serial);
-
-    globalData->devicePort = GetDevicePort();
+    // Nothing that came from or was on its way to the previous unit counts any more.
+    unitRows.invalidate();
+    rowsJob.abandon();
+    portJob.abandon();
     deviceReady = false;
+
+    unitInfoJob.start (workers, [this] (std::stop_token)
+                       { return UnitInfo { GetSerialFromDevice(), GetDevicePort() }; });
 }
 
 void LumoraRCProcessor::startDeviceSearch()
@@ -660,46 +763,63 @@ void LumoraRCProcessor::startReceiveThread()
 void LumoraRCProcessor::setUnitLink (std::unique_ptr<UnitLink> link)
 {
     // Only while no receive or sender thread can be using the old link.
-    jassert (link != nullptr && ! syncThreadRunning && ! senderRunning);
+    jassert (link != nullptr && ! syncThreadRunning && ! requestSender->isBusy());
     unitLink = std::move (link);
+    requestSender->setLink (*unitLink);
 }
 
 std::optional<std::string> LumoraRCProcessor::requestPage (const std::string& page, bool wholeReplyInOneRecv)
 {
-    return unitLink->requestPage (page, wholeReplyInOneRecv, {});
+    // Behind every request queued before it; the sender answers every request, also on shutdown.
+    return requestSender->request (page, wholeReplyInOneRecv, {});
 }
 
 // Unit state ---------------------------------------------------------------------------------
 
 void LumoraRCProcessor::parseDeviceState (std::string_view message)
 {
-    const auto state = parseStateMessage (message);
+    parseDeviceState (message, unitRows.ticket());
+}
 
-    const std::scoped_lock lock (rowsMutex);
-    deviceRows = state.rows;
+void LumoraRCProcessor::parseDeviceState (std::string_view message, UnitRows::Ticket ticket)
+{
+    const auto state = parseStateMessage (message);
+    unitRows.store (state.rows, ticket);
+
+    const std::scoped_lock lock (needleMutex);
     globalData->needleValue = needleSmoother.next (meterAngleTable[state.meter]);
 }
 
 LumoraRCProcessor::DeviceRows LumoraRCProcessor::getDeviceRows() const
 {
-    const std::scoped_lock lock (rowsMutex);
-    return deviceRows;
+    return unitRows.get();
+}
+
+bool LumoraRCProcessor::isWaitingForUnit() const
+{
+    return rowsJob.isRunning() || portJob.isRunning() || unitInfoJob.isRunning();
+}
+
+bool LumoraRCProcessor::hasUnitAnswersToTake() const
+{
+    return rowsJob.hasResult() || portJob.hasResult() || unitInfoJob.hasResult();
 }
 
 void LumoraRCProcessor::receiveDeviceState (std::stop_token stop)
 {
     bool testDue = false;
     {
-        // The message thread's own receives wait for a running receive thread instead of failing
-        // to bind the same port and counting that as a missing datagram.
+        // The receives of a wait for the rows and of the receive thread take turns instead of
+        // failing to bind the same port and counting that as a missing datagram.
         const std::scoped_lock lock (receiveMutex);
+        const auto ticket = unitRows.ticket(); // a datagram on its way before an upload does not count
         const auto text = unitLink->receiveState (stop);
 
         if (stop.stop_requested() || globalData->pleaseExit)
             return;
 
         if (! text.empty())
-            parseDeviceState (text);
+            parseDeviceState (text, ticket);
         else if (++emptyReceiveCount > missingReceivesBeforeTest)
         {
             emptyReceiveCount = 0;
@@ -742,31 +862,21 @@ void LumoraRCProcessor::recomputeKnobScale (const DeviceRows& rows)
     }
 }
 
-bool LumoraRCProcessor::waitForDeviceRows (int& result)
+std::optional<float> LumoraRCProcessor::unitValueToSend (int index, const StateMessage::Row& row) const
 {
-    result = 1;
+    const auto slot = static_cast<size_t> (index);
 
-    for (int attempt = 0; attempt < rowWaitAttempts; ++attempt)
-    {
-        if (rowsHaveArrived (getDeviceRows()))
-            return true;
+    // A knob still where the unit or the host put it carries that value back unchanged.
+    if (const auto& shown = shownUnitValues[slot]; shown.has_value() && shown->knobValue == currentValues[slot])
+        return shown->unitValue;
 
-        receiveDeviceState();
-        if (globalData->pleaseExit)
-            return false;
-        juce::Thread::sleep (rowWaitSleepMs);
-    }
+    return nearestUnitValue (row, currentValues[slot]);
+}
 
-    // The datagrams did not come: ask the unit once for its page, whatever it then holds.
-    const auto reply = requestPage ("/info", true);
-    if (! reply.has_value() || reply->empty())
-    {
-        result = -5;
-        return false;
-    }
-
-    parseDeviceState (*reply);
-    return true;
+void LumoraRCProcessor::showUnitValue (int index, float unitValue)
+{
+    const auto slot = static_cast<size_t> (index);
+    shownUnitValues[slot] = ShownUnitValue { static_cast<float> (knobs[slot]->getValue()), unitValue };
 }
 
 std::string LumoraRCProcessor::buildQueuedRequest (const std::vector<int>& queue, const DeviceRows& rows)
@@ -776,16 +886,13 @@ std::string LumoraRCProcessor::buildQueuedRequest (const std::vector<int>& queue
     for (const auto index : queue)
     {
         const auto control = KnobMap::controlOf[static_cast<size_t> (index)];
-        const auto& row = rows[static_cast<size_t> (control)];
-        const auto minimum = row[StateMessage::minimum];
-        const auto maximum = row[StateMessage::maximum];
 
         // A row without a usable range cannot carry a value to the unit; the value stays queued.
-        if (! isUsableRange (maximum, minimum))
+        const auto unitValue = unitValueToSend (index, rows[static_cast<size_t> (control)]);
+        if (! unitValue.has_value())
             continue;
 
-        const auto value = clampToUnit (currentValues[static_cast<size_t> (index)]);
-        pairs.push_back ({ control, value * (maximum - minimum) + minimum });
+        pairs.push_back ({ control, *unitValue });
         lastSentValues[static_cast<size_t> (index)] = currentValues[static_cast<size_t> (index)];
         sendPending[static_cast<size_t> (index)] = false;
     }
@@ -831,10 +938,6 @@ MyImageButton* LumoraRCProcessor::switchButton (int index) const
 
 int LumoraRCProcessor::syncKnobsWithDevice()
 {
-    int result = 1;
-    if (! waitForDeviceRows (result))
-        return result;
-
     const auto rows = getDeviceRows();
     recomputeKnobScale (rows);
 
@@ -855,6 +958,7 @@ int LumoraRCProcessor::syncKnobsWithDevice()
             {
                 setParameterNotifyingHost (k, *value);
                 knobs[slot]->setValue (*value, juce::sendNotificationSync);
+                showUnitValue (k, row[StateMessage::value]);
             }
             continue;
         }
@@ -868,12 +972,17 @@ int LumoraRCProcessor::syncKnobsWithDevice()
         }
         else if (! editorOpen && globalData->parameterChanged[slot].take())
         {
-            // Host automation while no editor shows the knob: move it quietly and send the value.
+            // Host automation while no editor shows the knob: move it quietly and send the unit's
+            // step nearest the host's value. The knob's own position, on its grid, counts as sent:
+            // sent again, it would step the unit back and forth along a host's ramp.
             const auto value = clampToUnit (globalData->parameterValues[slot]);
-            currentValues[slot] = value;
-            lastSentValues[slot] = value;
-            sendPending[slot] = true;
             knobs[slot]->setValueQuietly (value);
+            currentValues[slot] = static_cast<float> (knobs[slot]->getValue());
+            lastSentValues[slot] = currentValues[slot];
+            shownUnitValues[slot].reset();
+            if (const auto unitValue = nearestUnitValue (row, value))
+                showUnitValue (k, *unitValue);
+            sendPending[slot] = true;
             queue.push_back (k);
         }
     }
@@ -906,21 +1015,21 @@ int LumoraRCProcessor::syncKnobsWithDevice()
     const auto last = globalData->lastKnobRequestTime.load();
     const bool paced = now - last > requestPacingMs || now < last;
 
-    // One request at a time: a second sender could overtake the first and leave an older value.
-    if (! queue.empty() && (paced || statePending) && ! senderRunning)
+    // Changes made while a request is still on its way wait and go together with the latest values.
+    if (! queue.empty() && (paced || statePending) && ! requestSender->isBusy())
     {
         const auto request = buildQueuedRequest (queue, rows);
         if (! request.empty())
         {
             knobRequest = request;
             statePending = false;
-            sendInBackground (request);
+            requestSender->send (request, true);
             globalData->lastKnobRequestTime = now;
         }
     }
 
     if (globalData->brightnessChanged.take())
-        requestPage (buildBrightnessRequest (globalData->brightness), true);
+        requestSender->send (buildBrightnessRequest (globalData->brightness), true);
 
     const auto& brightnessRow = rows[KnobMap::brightnessRow];
     globalData->brightness = brightnessRow[StateMessage::value];
@@ -930,25 +1039,8 @@ int LumoraRCProcessor::syncKnobsWithDevice()
     return 1;
 }
 
-void LumoraRCProcessor::sendInBackground (const std::string& request)
-{
-    senderRunning = true;
-
-    const auto started = workers.start ([this, request] (std::stop_token stop)
-                                        {
-                                            unitLink->requestPage (request, true, stop);
-                                            senderRunning = false; });
-
-    if (! started)
-        senderRunning = false;
-}
-
 void LumoraRCProcessor::uploadAllKnobs()
 {
-    int result = 1;
-    if (! waitForDeviceRows (result))
-        return;
-
     std::vector<int> queue;
     for (int k = 0; k < KnobMap::knobCount && k < static_cast<int> (knobs.size()); ++k)
         queue.push_back (k);
@@ -966,16 +1058,18 @@ void LumoraRCProcessor::uploadAllKnobs()
     knobRequest = buildQueuedRequest (queue, rows);
     statePending = false;
 
+    // Behind a request still on its way, never before it: the restored values must arrive last.
+    // Until the unit has answered, no rows it sends count: they may show it before the upload.
     if (! knobRequest.empty())
-        requestPage (knobRequest, true);
+    {
+        unitRows.beginUpload();
+        requestSender->send (knobRequest, true, [this] (const UnitRequestSender::Reply&)
+                             { unitRows.endUpload(); });
+    }
 }
 
 void LumoraRCProcessor::pullDeviceState()
 {
-    int result = 1;
-    if (! waitForDeviceRows (result))
-        return;
-
     const auto rows = getDeviceRows();
     recomputeKnobScale (rows);
 
@@ -995,6 +1089,7 @@ void LumoraRCProcessor::pullDeviceState()
 
             // The host shows the unit's values from the first contact on, not from their next change.
             setParameterNotifyingHost (k, *value);
+            showUnitValue (k, rows[control][StateMessage::value]);
         }
         previousRows[control][StateMessage::value] = rows[control][StateMessage::value];
     }
@@ -1027,7 +1122,7 @@ void LumoraRCProcessor::resendKnobValues()
     for (size_t i = 0; i < values.size() && i < knobs.size(); ++i)
         values[i] = static_cast<float> (knobs[i]->getValue());
 
-    requestPage (buildResendRequest (values), true);
+    requestSender->send (buildResendRequest (values), true);
 }
 
 void LumoraRCProcessor::logUnusableReply (UnitReadLog::Read read, const std::optional<std::string>& reply, int line)
