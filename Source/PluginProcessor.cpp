@@ -3,6 +3,7 @@
 #include "DeviceUnitLink.h"
 #include "KnobMap.h"
 #include "KnobRequest.h"
+#include "MessageThreadPacing.h"
 #include "PresetFile.h"
 #include "ZentavoEditor.h"
 
@@ -112,11 +113,11 @@ LumoraRCProcessor::LumoraRCProcessor()
 
     safeAndLoad->LoadPellidoGuiSettings();
 
-    // The switch pictures are shared by every instance of the process through the image cache.
-    const auto lampUnlit = juce::ImageCache::getFromMemory (BinaryData::lampUnlit_png, BinaryData::lampUnlit_pngSize);
-    const auto lampLit = juce::ImageCache::getFromMemory (BinaryData::lampLit_png, BinaryData::lampLit_pngSize);
-    const auto leverDown = juce::ImageCache::getFromMemory (BinaryData::leverDown_png, BinaryData::leverDown_pngSize);
-    const auto leverUp = juce::ImageCache::getFromMemory (BinaryData::leverUp_png, BinaryData::leverUp_pngSize);
+    // The switch pictures are decoded when first drawn, once for every instance of the process.
+    const MyImageButton::EmbeddedPicture lampUnlit { BinaryData::lampUnlit_png, BinaryData::lampUnlit_pngSize };
+    const MyImageButton::EmbeddedPicture lampLit { BinaryData::lampLit_png, BinaryData::lampLit_pngSize };
+    const MyImageButton::EmbeddedPicture leverDown { BinaryData::leverDown_png, BinaryData::leverDown_pngSize };
+    const MyImageButton::EmbeddedPicture leverUp { BinaryData::leverUp_png, BinaryData::leverUp_pngSize };
     bypassButton = std::make_unique<MyImageButton> (lampUnlit, lampLit, globalData.get(), MyImageButton::bypassId);
     hz60Button = std::make_unique<MyImageButton> (lampUnlit, lampLit, globalData.get(), MyImageButton::hz60Id);
     hz120Button = std::make_unique<MyImageButton> (lampUnlit, lampLit, globalData.get(), MyImageButton::hz120Id);
@@ -125,9 +126,10 @@ LumoraRCProcessor::LumoraRCProcessor()
 
     overwriteQuestion = std::make_unique<PresetOverwriteBox>();
 
-    // The first tick runs before the timer can call the next one.
+    // Hosts scan a plug-in by making an instance and dropping it at once: the knob components
+    // (whose first one makes the framework's desktop) and the device search wait for the first
+    // tick, one period from now. Until then the host's parameters and state are kept as values.
     statePending = false;
-    tick();
     startTimer (tickPeriodMs);
 }
 
@@ -210,11 +212,8 @@ void LumoraRCProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // Hosts ask from any thread, some while holding a lock that their message thread needs: the
     // state is what the host reads of the parameters, taken without waiting for the message thread.
-    if (! knobsCreated)
-        return;
-
     HostStateValues values;
-    for (int i = 0; i < static_cast<int> (knobs.size()); ++i)
+    for (int i = 0; i < productDesign->knobCount; ++i)
         values.knobs.push_back (getParameter (i));
     values.deactivated = globalData->deactivated;
     values.hz60 = globalData->hz60;
@@ -237,8 +236,6 @@ void LumoraRCProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto document = readHostStateBlock (data, sizeInBytes > 0 ? static_cast<std::size_t> (sizeInBytes) : 0);
     if (document == nullptr)
         return;
-
-    createKnobComponents();
 
     // An empty preset that some hosts send on their own is ignored.
     if (globalData->zeroPreset && countZeroKnobs (*document, productDesign->knobCount) >= zeroPresetKnobCount)
@@ -301,6 +298,17 @@ void LumoraRCProcessor::applyRestoreSteps (const std::vector<RestoreStep>& steps
 
 void LumoraRCProcessor::moveKnob (int index, float value)
 {
+    if (! knobsCreated)
+    {
+        const std::scoped_lock lock (panelMutex);
+        if (! knobsCreated)
+        {
+            // The knob takes it when it is made; the host reads it back meanwhile.
+            knobStartValues[static_cast<size_t> (index)] = value;
+            return;
+        }
+    }
+
     auto& knob = *knobs[static_cast<size_t> (index)];
     if (isOnMessageThread())
     {
@@ -455,15 +463,18 @@ juce::String LumoraRCProcessor::getParameterName (int index, int maximumStringLe
 
 float LumoraRCProcessor::getParameter (int index)
 {
-    // Hosts also ask from their own threads, while the message thread moves the knobs.
-    if (auto* knob = getKnob (index))
-    {
-        // A value the host just set answers until a tick has moved the knob to it: hosts read a
-        // parameter back right after setting it, to show and record it.
-        const auto slot = static_cast<size_t> (index);
-        if (globalData->parameterChanged[slot].isRaised())
-            return clampToUnit (globalData->parameterValues[slot]);
+    if (index < 0 || index >= productDesign->knobCount || index >= KnobMap::knobCount)
+        return 0.0f;
 
+    // A value the host just set answers until a tick has moved the knob to it: hosts read a
+    // parameter back right after setting it, to show and record it.
+    const auto slot = static_cast<size_t> (index);
+    if (globalData->parameterChanged[slot].isRaised())
+        return clampToUnit (globalData->parameterValues[slot]);
+
+    // Hosts also ask from their own threads, while the message thread moves the knobs.
+    if (auto* knob = existingKnob (index))
+    {
         if (! juce::MessageManager::existsAndIsCurrentThread())
             return knob->getValueForHost();
 
@@ -471,7 +482,8 @@ float LumoraRCProcessor::getParameter (int index)
         knob->refreshValueForHost();
         return static_cast<float> (knob->getValue());
     }
-    return 0.0f;
+
+    return clampToUnit (knobStartValues[slot]);
 }
 
 const juce::String LumoraRCProcessor::getParameterText (int index)
@@ -488,7 +500,8 @@ juce::String LumoraRCProcessor::getParameterText (int index, int maximumStringLe
 
 void LumoraRCProcessor::setParameter (int index, float newValue)
 {
-    if (! knobsCreated || index < 0 || index >= GlobalData::parameterCount)
+    // Taken before the knob components exist as well: the first tick moves them to it.
+    if (index < 0 || index >= GlobalData::parameterCount)
         return;
 
     // A negative value is only taken for the last two slots.
@@ -505,32 +518,49 @@ const juce::String LumoraRCProcessor::getOutputChannelName (int channelIndex) co
 bool LumoraRCProcessor::isInputChannelStereoPair (int) const { return true; }
 bool LumoraRCProcessor::isOutputChannelStereoPair (int) const { return true; }
 
-Knob* LumoraRCProcessor::getKnob (int index) const noexcept
+Knob* LumoraRCProcessor::existingKnob (int index) const noexcept
 {
     if (! knobsCreated || index < 0 || index >= static_cast<int> (knobs.size()))
         return nullptr;
     return knobs[static_cast<size_t> (index)].get();
 }
 
+Knob* LumoraRCProcessor::getKnob (int index)
+{
+    if (isOnMessageThread())
+        createKnobComponents();
+    return existingKnob (index);
+}
+
 void LumoraRCProcessor::createKnobComponents()
 {
-    if (! knobsCreated)
+    // Components belong to the message thread (or a caller that holds it off).
+    if (knobsCreated)
+        return;
+
+    std::vector<std::unique_ptr<Knob>> made;
+    for (int i = 0; i < productDesign->knobCount; ++i)
     {
-        for (int i = 0; i < productDesign->knobCount; ++i)
-        {
-            auto knob = std::make_unique<Knob> (i);
-            knob->setRange (0.0, 1.0, 0.01);
-            knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-            knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-            knobs.push_back (std::move (knob));
-        }
+        auto knob = std::make_unique<Knob> (i);
+        knob->setRange (0.0, 1.0, 0.01);
+        knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        made.push_back (std::move (knob));
     }
 
+    // A host thread may be restoring a state meanwhile: its values go to the new knobs, or after
+    // them through the panel changes.
+    const std::scoped_lock lock (panelMutex);
+    for (size_t i = 0; i < made.size() && i < knobStartValues.size(); ++i)
+        made[i]->setValueQuietly (knobStartValues[i]);
+
+    knobs = std::move (made);
     knobsCreated = true;
 }
 
 void LumoraRCProcessor::timerCallback()
 {
+    relaxFrameworkMessageThread();
     tick();
 }
 
@@ -538,6 +568,9 @@ void LumoraRCProcessor::tick()
 {
     inTick = true;
     workers.reapFinished();
+
+    // The first tick makes the knob components; everything below may use them.
+    createKnobComponents();
 
     // A state the host restored from another thread reaches the knobs and switches first.
     applyPanelChanges();

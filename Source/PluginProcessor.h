@@ -182,8 +182,10 @@ public:
     Broadcast* getBroadcast() const noexcept { return broadcast.get(); }
     PluginCommunication* getPluginCommunication() const noexcept { return pluginCommunication.get(); }
     MasterDeviceChecker* getMasterDeviceChecker() const noexcept { return masterDeviceChecker.get(); }
-    Knob* getKnob (int index) const noexcept;
+    /** Knob component i, made first when called on the message thread; null outside 0..8. */
+    Knob* getKnob (int index);
     bool areKnobsCreated() const noexcept { return knobsCreated; }
+    bool isDeviceSearchStarted() const noexcept { return finderStarted; }
 
 private:
     void timerCallback() override;
@@ -191,6 +193,7 @@ private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createPlaceholderParameters();
 
     std::vector<float> knobValues() const;
+    Knob* existingKnob (int index) const noexcept;
     void applyRestoreSteps (const std::vector<RestoreStep>& steps, bool fromHost);
     bool writePresetFile (const juce::File& preset) const;
 
@@ -304,6 +307,7 @@ private:
     std::mutex receiveMutex; // one state receive at a time, whichever thread asks
     std::mutex panelMutex;
     PanelChanges panelChanges;
+    std::array<std::atomic<float>, KnobMap::knobCount> knobStartValues {}; // host values before the knobs exist
     std::atomic<bool> panelChangesPending { false };
     MeterAngleTable meterAngleTable;
     std::mutex needleMutex; // receives and "/info" replies move the needle from different workers

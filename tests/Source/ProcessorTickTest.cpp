@@ -65,6 +65,10 @@ TEST (ProcessorTick, NeverHoldsTheMessageThreadWhileTheUnitHangs)
     auto processor = std::make_unique<LumoraRCProcessor>();
     auto& data = *processor->getGlobalData();
 
+    // The knob components, the first components of the process, are made before the ticks are
+    // timed: the framework sets up its desktop for the first one.
+    processor->getKnob (0);
+
     // A host thread asking for the state now and then, as hosts do when they save the project.
     Longest longestStateCall;
     std::atomic<bool> hostDone { false }, hostEnded { false };
