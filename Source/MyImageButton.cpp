@@ -38,6 +38,14 @@ MyImageButton::MyImageButton (const juce::Image& on, const juce::Image& off, Glo
 {
 }
 
+MyImageButton::MyImageButton (EmbeddedPicture on, EmbeddedPicture off, GlobalData* data, int switchId)
+    : id (switchId)
+    , onSource (on)
+    , offSource (off)
+    , globalData (data)
+{
+}
+
 MyImageButton::~MyImageButton() = default;
 
 void MyImageButton::SetState (int newState)
@@ -97,7 +105,19 @@ void MyImageButton::mouseDown (const juce::MouseEvent&)
     repaint();
 }
 
-const juce::Image& MyImageButton::currentImage() const noexcept
+const juce::Image& MyImageButton::picture (bool on) const
+{
+    auto& image = on ? onImage : offImage;
+    const auto& source = on ? onSource : offSource;
+
+    // The image cache decodes each embedded picture once for every switch of the process.
+    if (image.isNull() && source.data != nullptr)
+        image = juce::ImageCache::getFromMemory (source.data, source.size);
+
+    return image;
+}
+
+const juce::Image& MyImageButton::currentImage() const
 {
     const bool on = state == 1;
 
@@ -105,11 +125,11 @@ const juce::Image& MyImageButton::currentImage() const noexcept
     {
         auto& grey = on ? onImageGrey : offImageGrey;
         if (grey.isNull())
-            grey = greyCopies->of (on ? onImage : offImage);
+            grey = greyCopies->of (picture (on));
         return grey;
     }
 
-    return on ? onImage : offImage;
+    return picture (on);
 }
 
 void MyImageButton::paint (juce::Graphics& g)

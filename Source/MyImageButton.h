@@ -22,7 +22,17 @@ public:
     /** The source rectangle every switch image is drawn through. */
     static constexpr int sourceSize = 236;
 
+    /** A picture embedded in the plug-in, decoded when a switch first draws it. */
+    struct EmbeddedPicture
+    {
+        const void* data = nullptr;
+        int size = 0;
+    };
+
     MyImageButton (const juce::Image& onImage, const juce::Image& offImage, GlobalData* globalData, int id);
+
+    /** The same with embedded pictures: an instance that is never drawn never decodes them. */
+    MyImageButton (EmbeddedPicture onPicture, EmbeddedPicture offPicture, GlobalData* globalData, int id);
     ~MyImageButton() override;
 
     /** Sets the state without writing anything into GlobalData. 1 is on; any other value is off. */
@@ -34,14 +44,17 @@ public:
     void paint (juce::Graphics&) override;
 
     /** The image paint() draws for the current state and deactivation. */
-    const juce::Image& currentImage() const noexcept;
+    const juce::Image& currentImage() const;
 
 private:
     class GreyCopies;
 
+    const juce::Image& picture (bool on) const;
+
     std::atomic<int> state { 0 };
     const int id;
-    juce::Image onImage, offImage;
+    EmbeddedPicture onSource, offSource;
+    mutable juce::Image onImage, offImage;
 
     // Made when first drawn, and only once per picture in a process: a host's scan makes many
     // short-lived instances that are never drawn, and every instance shows the same pictures.

@@ -3,12 +3,14 @@
 #include "DeviceUnitLink.h"
 #include "KnobMap.h"
 #include "KnobRequest.h"
+#include "MessageThreadPacing.h"
 #include "PresetFile.h"
 #include "ZentavoEditor.h"
 
 #include "Globale module/Broadcast/Broadcast.h"
 #include "Globale module/DeviceFinder/DeviceFinder.h"
 #include "Globale module/DeviceFinder/UnitReadLog.h"
+#include "Globale module/GlobalData/StopAwareWait.h"
 #include "Globale module/Load&Safe/StringConversions.h"
 #include "Globale module/Load&Safe/WriteLog.h"
 #include "Globale module/MasterDeviceChecker/MasterDeviceChecker.h"
@@ -107,14 +109,15 @@ LumoraRCProcessor::LumoraRCProcessor()
     pluginCommunication = std::make_unique<PluginCommunication> (globalData.get(), tcpip.get(), safeAndLoad.get(), productDesign.get(), workers);
     broadcast = std::make_unique<Broadcast> (productDesign->productNameCaps, globalData.get());
     unitLink = std::make_unique<DeviceUnitLink> (*tcpip, *broadcast);
+    requestSender = std::make_unique<UnitRequestSender> (workers, *unitLink);
 
     safeAndLoad->LoadPellidoGuiSettings();
 
-    // The switch pictures are shared by every instance of the process through the image cache.
-    const auto lampUnlit = juce::ImageCache::getFromMemory (BinaryData::lampUnlit_png, BinaryData::lampUnlit_pngSize);
-    const auto lampLit = juce::ImageCache::getFromMemory (BinaryData::lampLit_png, BinaryData::lampLit_pngSize);
-    const auto leverDown = juce::ImageCache::getFromMemory (BinaryData::leverDown_png, BinaryData::leverDown_pngSize);
-    const auto leverUp = juce::ImageCache::getFromMemory (BinaryData::leverUp_png, BinaryData::leverUp_pngSize);
+    // The switch pictures are decoded when first drawn, once for every instance of the process.
+    const MyImageButton::EmbeddedPicture lampUnlit { BinaryData::lampUnlit_png, BinaryData::lampUnlit_pngSize };
+    const MyImageButton::EmbeddedPicture lampLit { BinaryData::lampLit_png, BinaryData::lampLit_pngSize };
+    const MyImageButton::EmbeddedPicture leverDown { BinaryData::leverDown_png, BinaryData::leverDown_pngSize };
+    const MyImageButton::EmbeddedPicture leverUp { BinaryData::leverUp_png, BinaryData::leverUp_pngSize };
     bypassButton = std::make_unique<MyImageButton> (lampUnlit, lampLit, globalData.get(), MyImageButton::bypassId);
     hz60Button = std::make_unique<MyImageButton> (lampUnlit, lampLit, globalData.get(), MyImageButton::hz60Id);
     hz120Button = std::make_unique<MyImageButton> (lampUnlit, lampLit, globalData.get(), MyImageButton::hz120Id);
@@ -123,9 +126,10 @@ LumoraRCProcessor::LumoraRCProcessor()
 
     overwriteQuestion = std::make_unique<PresetOverwriteBox>();
 
-    // The first tick runs before the timer can call the next one.
+    // Hosts scan a plug-in by making an instance and dropping it at once: the knob components
+    // (whose first one makes the framework's desktop) and the device search wait for the first
+    // tick, one period from now. Until then the host's parameters and state are kept as values.
     statePending = false;
-    tick();
     startTimer (tickPeriodMs);
 }
 
@@ -208,11 +212,8 @@ void LumoraRCProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // Hosts ask from any thread, some while holding a lock that their message thread needs: the
     // state is what the host reads of the parameters, taken without waiting for the message thread.
-    if (! knobsCreated)
-        return;
-
     HostStateValues values;
-    for (int i = 0; i < static_cast<int> (knobs.size()); ++i)
+    for (int i = 0; i < productDesign->knobCount; ++i)
         values.knobs.push_back (getParameter (i));
     values.deactivated = globalData->deactivated;
     values.hz60 = globalData->hz60;
@@ -235,8 +236,6 @@ void LumoraRCProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto document = readHostStateBlock (data, sizeInBytes > 0 ? static_cast<std::size_t> (sizeInBytes) : 0);
     if (document == nullptr)
         return;
-
-    createKnobComponents();
 
     // An empty preset that some hosts send on their own is ignored.
     if (globalData->zeroPreset && countZeroKnobs (*document, productDesign->knobCount) >= zeroPresetKnobCount)
@@ -299,10 +298,22 @@ void LumoraRCProcessor::applyRestoreSteps (const std::vector<RestoreStep>& steps
 
 void LumoraRCProcessor::moveKnob (int index, float value)
 {
+    if (! knobsCreated)
+    {
+        const std::scoped_lock lock (panelMutex);
+        if (! knobsCreated)
+        {
+            // The knob takes it when it is made; the host reads it back meanwhile.
+            knobStartValues[static_cast<size_t> (index)] = value;
+            return;
+        }
+    }
+
     auto& knob = *knobs[static_cast<size_t> (index)];
     if (isOnMessageThread())
     {
         knob.setValue (value, juce::sendNotificationAsync);
+        shownUnitValues[static_cast<size_t> (index)].reset(); // goes as the unit's nearest step
         return;
     }
 
@@ -340,8 +351,13 @@ void LumoraRCProcessor::applyPanelChanges()
     }
 
     for (size_t i = 0; i < changes.knobs.size() && i < knobs.size(); ++i)
+    {
         if (changes.knobs[i].has_value())
+        {
             knobs[i]->setValue (*changes.knobs[i], juce::sendNotificationAsync);
+            shownUnitValues[i].reset();
+        }
+    }
 
     for (const auto& [button, state] : changes.switches)
         button->SetState (state);
@@ -447,15 +463,18 @@ juce::String LumoraRCProcessor::getParameterName (int index, int maximumStringLe
 
 float LumoraRCProcessor::getParameter (int index)
 {
-    // Hosts also ask from their own threads, while the message thread moves the knobs.
-    if (auto* knob = getKnob (index))
-    {
-        // A value the host just set answers until a tick has moved the knob to it: hosts read a
-        // parameter back right after setting it, to show and record it.
-        const auto slot = static_cast<size_t> (index);
-        if (globalData->parameterChanged[slot].isRaised())
-            return clampToUnit (globalData->parameterValues[slot]);
+    if (index < 0 || index >= productDesign->knobCount || index >= KnobMap::knobCount)
+        return 0.0f;
 
+    // A value the host just set answers until a tick has moved the knob to it: hosts read a
+    // parameter back right after setting it, to show and record it.
+    const auto slot = static_cast<size_t> (index);
+    if (globalData->parameterChanged[slot].isRaised())
+        return clampToUnit (globalData->parameterValues[slot]);
+
+    // Hosts also ask from their own threads, while the message thread moves the knobs.
+    if (auto* knob = existingKnob (index))
+    {
         if (! juce::MessageManager::existsAndIsCurrentThread())
             return knob->getValueForHost();
 
@@ -463,7 +482,8 @@ float LumoraRCProcessor::getParameter (int index)
         knob->refreshValueForHost();
         return static_cast<float> (knob->getValue());
     }
-    return 0.0f;
+
+    return clampToUnit (knobStartValues[slot]);
 }
 
 const juce::String LumoraRCProcessor::getParameterText (int index)
@@ -480,7 +500,8 @@ juce::String LumoraRCProcessor::getParameterText (int index, int maximumStringLe
 
 void LumoraRCProcessor::setParameter (int index, float newValue)
 {
-    if (! knobsCreated || index < 0 || index >= GlobalData::parameterCount)
+    // Taken before the knob components exist as well: the first tick moves them to it.
+    if (index < 0 || index >= GlobalData::parameterCount)
         return;
 
     // A negative value is only taken for the last two slots.
@@ -497,32 +518,49 @@ const juce::String LumoraRCProcessor::getOutputChannelName (int channelIndex) co
 bool LumoraRCProcessor::isInputChannelStereoPair (int) const { return true; }
 bool LumoraRCProcessor::isOutputChannelStereoPair (int) const { return true; }
 
-Knob* LumoraRCProcessor::getKnob (int index) const noexcept
+Knob* LumoraRCProcessor::existingKnob (int index) const noexcept
 {
     if (! knobsCreated || index < 0 || index >= static_cast<int> (knobs.size()))
         return nullptr;
     return knobs[static_cast<size_t> (index)].get();
 }
 
+Knob* LumoraRCProcessor::getKnob (int index)
+{
+    if (isOnMessageThread())
+        createKnobComponents();
+    return existingKnob (index);
+}
+
 void LumoraRCProcessor::createKnobComponents()
 {
-    if (! knobsCreated)
+    // Components belong to the message thread (or a caller that holds it off).
+    if (knobsCreated)
+        return;
+
+    std::vector<std::unique_ptr<Knob>> made;
+    for (int i = 0; i < productDesign->knobCount; ++i)
     {
-        for (int i = 0; i < productDesign->knobCount; ++i)
-        {
-            auto knob = std::make_unique<Knob> (i);
-            knob->setRange (0.0, 1.0, 0.01);
-            knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-            knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-            knobs.push_back (std::move (knob));
-        }
+        auto knob = std::make_unique<Knob> (i);
+        knob->setRange (0.0, 1.0, 0.01);
+        knob->setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        made.push_back (std::move (knob));
     }
 
+    // A host thread may be restoring a state meanwhile: its values go to the new knobs, or after
+    // them through the panel changes.
+    const std::scoped_lock lock (panelMutex);
+    for (size_t i = 0; i < made.size() && i < knobStartValues.size(); ++i)
+        made[i]->setValueQuietly (knobStartValues[i]);
+
+    knobs = std::move (made);
     knobsCreated = true;
 }
 
 void LumoraRCProcessor::timerCallback()
 {
+    relaxFrameworkMessageThread();
     tick();
 }
 
@@ -530,6 +568,9 @@ void LumoraRCProcessor::tick()
 {
     inTick = true;
     workers.reapFinished();
+
+    // The first tick makes the knob components; everything below may use them.
+    createKnobComponents();
 
     // A state the host restored from another thread reaches the knobs and switches first.
     applyPanelChanges();
@@ -553,55 +594,15 @@ void LumoraRCProcessor::tick()
 
     refreshDeviceInfo();
 
-    if (globalData->deviceConnected)
-    {
-        // A restored host state goes to the unit before anything comes back from it.
-        if (statePending && ! globalData->deactivated)
-        {
-            receiveDeviceState();
-            copyKnobValues();
-            uploadAllKnobs();
-            startDeviceChecker();
-        }
+    // Rows from before a lost connection may describe another unit by the time it is back.
+    const bool connected = globalData->deviceConnected;
+    if (connected && ! wasConnected)
+        unitRows.invalidate();
+    wasConnected = connected;
 
-        if (deviceReady)
-        {
-            if (! syncThreadRunning && knobsCreated && ! statePending)
-            {
-                if (globalData->devicePort == 0)
-                    globalData->devicePort = GetDevicePort();
-
-                syncThreadRunning = true;
-                copyKnobValues();
-                syncKnobsWithDevice();
-                startReceiveThread();
-            }
-        }
-        else if (globalData->deactivated)
-        {
-            if (globalData->isMaster && ! globalData->deviceCheckerStarted)
-            {
-                startDeviceChecker();
-                deviceReady = true;
-            }
-        }
-        else
-        {
-            if (! statePending)
-            {
-                if (globalData->devicePort == 0)
-                    globalData->devicePort = GetDevicePort();
-
-                receiveDeviceState();
-                pullDeviceState();
-            }
-            startDeviceChecker();
-        }
-
-        // A slave that took the master role over while connected keeps the unit list current too.
-        if (deviceReady)
-            startDeviceChecker();
-    }
+    // While the serial number and port of a newly chosen unit are read, nothing is exchanged.
+    if (connected && ! unitInfoJob.isRunning() && ! unitInfoJob.hasResult())
+        exchangeWithUnit();
 
     if (! deviceReady)
     {
@@ -614,19 +615,154 @@ void LumoraRCProcessor::tick()
     inTick = false;
 }
 
+void LumoraRCProcessor::exchangeWithUnit()
+{
+    // A restored host state goes to the unit before anything comes back from it.
+    if (statePending && ! globalData->deactivated)
+    {
+        const auto rows = awaitDeviceRows (true);
+        if (rows != RowsWait::waiting)
+        {
+            if (rows == RowsWait::arrived)
+            {
+                copyKnobValues();
+                uploadAllKnobs();
+            }
+            startDeviceChecker();
+        }
+    }
+
+    if (deviceReady)
+    {
+        if (! syncThreadRunning && knobsCreated && ! statePending && devicePortKnown())
+        {
+            const auto rows = awaitDeviceRows (false);
+            if (rows != RowsWait::waiting)
+            {
+                syncThreadRunning = true;
+                copyKnobValues();
+                if (rows == RowsWait::arrived)
+                    syncKnobsWithDevice();
+                startReceiveThread();
+            }
+        }
+    }
+    else if (globalData->deactivated)
+    {
+        if (globalData->isMaster && ! globalData->deviceCheckerStarted)
+        {
+            startDeviceChecker();
+            deviceReady = true;
+        }
+    }
+    else
+    {
+        if (! statePending && devicePortKnown() && awaitDeviceRows (true) == RowsWait::arrived)
+            pullDeviceState();
+
+        startDeviceChecker();
+    }
+
+    // A slave that took the master role over while connected keeps the unit list current too.
+    if (deviceReady)
+        startDeviceChecker();
+}
+
+bool LumoraRCProcessor::devicePortKnown()
+{
+    if (globalData->devicePort != 0)
+        return true;
+
+    // A read that found no port still ends the wait: the step goes on with port 0, as it would
+    // have after reading it at once, and a later pass reads again.
+    if (const auto port = portJob.take())
+    {
+        globalData->devicePort = *port;
+        return true;
+    }
+
+    if (! portJob.start (workers, [this] (std::stop_token)
+                         { return GetDevicePort(); }))
+        return true;
+
+    return false;
+}
+
+LumoraRCProcessor::RowsWait LumoraRCProcessor::awaitDeviceRows (bool receiveFirst)
+{
+    if (auto wait = rowsJob.take())
+    {
+        if (wait->outcome == RowsWait::failed)
+            return RowsWait::failed;
+
+        // An upload or a change of unit came after these rows: wait for newer ones.
+        if (unitRows.isCurrent (wait->ticket))
+            return RowsWait::arrived;
+    }
+    else if (rowsJob.isRunning())
+        return RowsWait::waiting;
+
+    if (! receiveFirst && unitRows.areCurrent())
+        return RowsWait::arrived;
+
+    if (! rowsJob.start (workers, [this, receiveFirst] (std::stop_token stop)
+                         { return waitForDeviceRows (receiveFirst, stop); }))
+        return RowsWait::failed;
+
+    return RowsWait::waiting;
+}
+
+LumoraRCProcessor::RowsWaitResult LumoraRCProcessor::waitForDeviceRows (bool receiveFirst, std::stop_token stop)
+{
+    if (receiveFirst)
+        receiveDeviceState (stop);
+
+    for (int attempt = 0; attempt < rowWaitAttempts; ++attempt)
+    {
+        if (unitRows.areCurrent())
+            return { RowsWait::arrived, unitRows.ticket() };
+
+        receiveDeviceState (stop);
+        if (! sleepUnlessStopped (stop, globalData->pleaseExit, std::chrono::milliseconds (rowWaitSleepMs)))
+            return { RowsWait::failed, 0 };
+    }
+
+    // The datagrams did not come: ask the unit once for its page, whatever it then holds. The page
+    // goes behind every request queued before it, so it shows the unit after them.
+    const auto ticket = std::make_shared<std::atomic<UnitRows::Ticket>> (0);
+    const auto reply = requestSender->request ("/info", true, stop, [this, ticket]
+                                               { *ticket = unitRows.ticket(); });
+    if (! reply.has_value() || reply->empty())
+        return { RowsWait::failed, 0 };
+
+    parseDeviceState (*reply, *ticket);
+    return { RowsWait::arrived, *ticket };
+}
+
 void LumoraRCProcessor::refreshDeviceInfo()
 {
-    if (! globalData->refreshDeviceInfoRequest.take())
+    if (auto info = unitInfoJob.take())
+    {
+        // A failed read keeps the serial number known so far rather than storing "Error".
+        if (info->serial != "Error")
+            globalData->SetSerial (info->serial);
+        globalData->devicePort = info->port;
+    }
+
+    // A second change of unit waits until the first one's answers are in.
+    if (unitInfoJob.isRunning() || ! globalData->refreshDeviceInfoRequest.take())
         return;
 
     unitLink->setAddress (globalData->deviceIp.get());
 
-    // A failed read keeps the serial number known so far rather than storing "Error".
-    if (const auto serial = GetSerialFromDevice(); serial != "Error")
-        globalData->SetSerial (serial);
-
-    globalData->devicePort = GetDevicePort();
+    // Nothing that came from or was on its way to the previous unit counts any more.
+    unitRows.invalidate();
+    rowsJob.abandon();
+    portJob.abandon();
     deviceReady = false;
+
+    unitInfoJob.start (workers, [this] (std::stop_token)
+                       { return UnitInfo { GetSerialFromDevice(), GetDevicePort() }; });
 }
 
 void LumoraRCProcessor::startDeviceSearch()
@@ -660,46 +796,63 @@ void LumoraRCProcessor::startReceiveThread()
 void LumoraRCProcessor::setUnitLink (std::unique_ptr<UnitLink> link)
 {
     // Only while no receive or sender thread can be using the old link.
-    jassert (link != nullptr && ! syncThreadRunning && ! senderRunning);
+    jassert (link != nullptr && ! syncThreadRunning && ! requestSender->isBusy());
     unitLink = std::move (link);
+    requestSender->setLink (*unitLink);
 }
 
 std::optional<std::string> LumoraRCProcessor::requestPage (const std::string& page, bool wholeReplyInOneRecv)
 {
-    return unitLink->requestPage (page, wholeReplyInOneRecv, {});
+    // Behind every request queued before it; the sender answers every request, also on shutdown.
+    return requestSender->request (page, wholeReplyInOneRecv, {});
 }
 
 // Unit state ---------------------------------------------------------------------------------
 
 void LumoraRCProcessor::parseDeviceState (std::string_view message)
 {
-    const auto state = parseStateMessage (message);
+    parseDeviceState (message, unitRows.ticket());
+}
 
-    const std::scoped_lock lock (rowsMutex);
-    deviceRows = state.rows;
+void LumoraRCProcessor::parseDeviceState (std::string_view message, UnitRows::Ticket ticket)
+{
+    const auto state = parseStateMessage (message);
+    unitRows.store (state.rows, ticket);
+
+    const std::scoped_lock lock (needleMutex);
     globalData->needleValue = needleSmoother.next (meterAngleTable[state.meter]);
 }
 
 LumoraRCProcessor::DeviceRows LumoraRCProcessor::getDeviceRows() const
 {
-    const std::scoped_lock lock (rowsMutex);
-    return deviceRows;
+    return unitRows.get();
+}
+
+bool LumoraRCProcessor::isWaitingForUnit() const
+{
+    return rowsJob.isRunning() || portJob.isRunning() || unitInfoJob.isRunning();
+}
+
+bool LumoraRCProcessor::hasUnitAnswersToTake() const
+{
+    return rowsJob.hasResult() || portJob.hasResult() || unitInfoJob.hasResult();
 }
 
 void LumoraRCProcessor::receiveDeviceState (std::stop_token stop)
 {
     bool testDue = false;
     {
-        // The message thread's own receives wait for a running receive thread instead of failing
-        // to bind the same port and counting that as a missing datagram.
+        // The receives of a wait for the rows and of the receive thread take turns instead of
+        // failing to bind the same port and counting that as a missing datagram.
         const std::scoped_lock lock (receiveMutex);
+        const auto ticket = unitRows.ticket(); // a datagram on its way before an upload does not count
         const auto text = unitLink->receiveState (stop);
 
         if (stop.stop_requested() || globalData->pleaseExit)
             return;
 
         if (! text.empty())
-            parseDeviceState (text);
+            parseDeviceState (text, ticket);
         else if (++emptyReceiveCount > missingReceivesBeforeTest)
         {
             emptyReceiveCount = 0;
@@ -742,31 +895,21 @@ void LumoraRCProcessor::recomputeKnobScale (const DeviceRows& rows)
     }
 }
 
-bool LumoraRCProcessor::waitForDeviceRows (int& result)
+std::optional<float> LumoraRCProcessor::unitValueToSend (int index, const StateMessage::Row& row) const
 {
-    result = 1;
+    const auto slot = static_cast<size_t> (index);
 
-    for (int attempt = 0; attempt < rowWaitAttempts; ++attempt)
-    {
-        if (rowsHaveArrived (getDeviceRows()))
-            return true;
+    // A knob still where the unit or the host put it carries that value back unchanged.
+    if (const auto& shown = shownUnitValues[slot]; shown.has_value() && shown->knobValue == currentValues[slot])
+        return shown->unitValue;
 
-        receiveDeviceState();
-        if (globalData->pleaseExit)
-            return false;
-        juce::Thread::sleep (rowWaitSleepMs);
-    }
+    return nearestUnitValue (row, currentValues[slot]);
+}
 
-    // The datagrams did not come: ask the unit once for its page, whatever it then holds.
-    const auto reply = requestPage ("/info", true);
-    if (! reply.has_value() || reply->empty())
-    {
-        result = -5;
-        return false;
-    }
-
-    parseDeviceState (*reply);
-    return true;
+void LumoraRCProcessor::showUnitValue (int index, float unitValue)
+{
+    const auto slot = static_cast<size_t> (index);
+    shownUnitValues[slot] = ShownUnitValue { static_cast<float> (knobs[slot]->getValue()), unitValue };
 }
 
 std::string LumoraRCProcessor::buildQueuedRequest (const std::vector<int>& queue, const DeviceRows& rows)
@@ -776,16 +919,13 @@ std::string LumoraRCProcessor::buildQueuedRequest (const std::vector<int>& queue
     for (const auto index : queue)
     {
         const auto control = KnobMap::controlOf[static_cast<size_t> (index)];
-        const auto& row = rows[static_cast<size_t> (control)];
-        const auto minimum = row[StateMessage::minimum];
-        const auto maximum = row[StateMessage::maximum];
 
         // A row without a usable range cannot carry a value to the unit; the value stays queued.
-        if (! isUsableRange (maximum, minimum))
+        const auto unitValue = unitValueToSend (index, rows[static_cast<size_t> (control)]);
+        if (! unitValue.has_value())
             continue;
 
-        const auto value = clampToUnit (currentValues[static_cast<size_t> (index)]);
-        pairs.push_back ({ control, value * (maximum - minimum) + minimum });
+        pairs.push_back ({ control, *unitValue });
         lastSentValues[static_cast<size_t> (index)] = currentValues[static_cast<size_t> (index)];
         sendPending[static_cast<size_t> (index)] = false;
     }
@@ -831,10 +971,6 @@ MyImageButton* LumoraRCProcessor::switchButton (int index) const
 
 int LumoraRCProcessor::syncKnobsWithDevice()
 {
-    int result = 1;
-    if (! waitForDeviceRows (result))
-        return result;
-
     const auto rows = getDeviceRows();
     recomputeKnobScale (rows);
 
@@ -855,6 +991,7 @@ int LumoraRCProcessor::syncKnobsWithDevice()
             {
                 setParameterNotifyingHost (k, *value);
                 knobs[slot]->setValue (*value, juce::sendNotificationSync);
+                showUnitValue (k, row[StateMessage::value]);
             }
             continue;
         }
@@ -868,12 +1005,17 @@ int LumoraRCProcessor::syncKnobsWithDevice()
         }
         else if (! editorOpen && globalData->parameterChanged[slot].take())
         {
-            // Host automation while no editor shows the knob: move it quietly and send the value.
+            // Host automation while no editor shows the knob: move it quietly and send the unit's
+            // step nearest the host's value. The knob's own position, on its grid, counts as sent:
+            // sent again, it would step the unit back and forth along a host's ramp.
             const auto value = clampToUnit (globalData->parameterValues[slot]);
-            currentValues[slot] = value;
-            lastSentValues[slot] = value;
-            sendPending[slot] = true;
             knobs[slot]->setValueQuietly (value);
+            currentValues[slot] = static_cast<float> (knobs[slot]->getValue());
+            lastSentValues[slot] = currentValues[slot];
+            shownUnitValues[slot].reset();
+            if (const auto unitValue = nearestUnitValue (row, value))
+                showUnitValue (k, *unitValue);
+            sendPending[slot] = true;
             queue.push_back (k);
         }
     }
@@ -906,21 +1048,21 @@ int LumoraRCProcessor::syncKnobsWithDevice()
     const auto last = globalData->lastKnobRequestTime.load();
     const bool paced = now - last > requestPacingMs || now < last;
 
-    // One request at a time: a second sender could overtake the first and leave an older value.
-    if (! queue.empty() && (paced || statePending) && ! senderRunning)
+    // Changes made while a request is still on its way wait and go together with the latest values.
+    if (! queue.empty() && (paced || statePending) && ! requestSender->isBusy())
     {
         const auto request = buildQueuedRequest (queue, rows);
         if (! request.empty())
         {
             knobRequest = request;
             statePending = false;
-            sendInBackground (request);
+            requestSender->send (request, true);
             globalData->lastKnobRequestTime = now;
         }
     }
 
     if (globalData->brightnessChanged.take())
-        requestPage (buildBrightnessRequest (globalData->brightness), true);
+        requestSender->send (buildBrightnessRequest (globalData->brightness), true);
 
     const auto& brightnessRow = rows[KnobMap::brightnessRow];
     globalData->brightness = brightnessRow[StateMessage::value];
@@ -930,25 +1072,8 @@ int LumoraRCProcessor::syncKnobsWithDevice()
     return 1;
 }
 
-void LumoraRCProcessor::sendInBackground (const std::string& request)
-{
-    senderRunning = true;
-
-    const auto started = workers.start ([this, request] (std::stop_token stop)
-                                        {
-                                            unitLink->requestPage (request, true, stop);
-                                            senderRunning = false; });
-
-    if (! started)
-        senderRunning = false;
-}
-
 void LumoraRCProcessor::uploadAllKnobs()
 {
-    int result = 1;
-    if (! waitForDeviceRows (result))
-        return;
-
     std::vector<int> queue;
     for (int k = 0; k < KnobMap::knobCount && k < static_cast<int> (knobs.size()); ++k)
         queue.push_back (k);
@@ -966,16 +1091,18 @@ void LumoraRCProcessor::uploadAllKnobs()
     knobRequest = buildQueuedRequest (queue, rows);
     statePending = false;
 
+    // Behind a request still on its way, never before it: the restored values must arrive last.
+    // Until the unit has answered, no rows it sends count: they may show it before the upload.
     if (! knobRequest.empty())
-        requestPage (knobRequest, true);
+    {
+        unitRows.beginUpload();
+        requestSender->send (knobRequest, true, [this] (const UnitRequestSender::Reply&)
+                             { unitRows.endUpload(); });
+    }
 }
 
 void LumoraRCProcessor::pullDeviceState()
 {
-    int result = 1;
-    if (! waitForDeviceRows (result))
-        return;
-
     const auto rows = getDeviceRows();
     recomputeKnobScale (rows);
 
@@ -995,6 +1122,7 @@ void LumoraRCProcessor::pullDeviceState()
 
             // The host shows the unit's values from the first contact on, not from their next change.
             setParameterNotifyingHost (k, *value);
+            showUnitValue (k, rows[control][StateMessage::value]);
         }
         previousRows[control][StateMessage::value] = rows[control][StateMessage::value];
     }
@@ -1027,7 +1155,7 @@ void LumoraRCProcessor::resendKnobValues()
     for (size_t i = 0; i < values.size() && i < knobs.size(); ++i)
         values[i] = static_cast<float> (knobs[i]->getValue());
 
-    requestPage (buildResendRequest (values), true);
+    requestSender->send (buildResendRequest (values), true);
 }
 
 void LumoraRCProcessor::logUnusableReply (UnitReadLog::Read read, const std::optional<std::string>& reply, int line)

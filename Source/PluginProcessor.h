@@ -6,9 +6,12 @@
 #include "KnobMap.h"
 #include "MeterAngleTable.h"
 #include "MyImageButton.h"
+#include "PendingJob.h"
 #include "PresetOverwriteQuestion.h"
 #include "StateMessage.h"
 #include "UnitLink.h"
+#include "UnitRequestSender.h"
+#include "UnitRows.h"
 
 #include "Globale module/DeviceFinder/UnitReadLog.h"
 #include "Globale module/GlobalData/GlobalData.h"
@@ -88,18 +91,22 @@ public:
     bool isInputChannelStereoPair (int index) const override;
     bool isOutputChannelStereoPair (int index) const override;
 
-    /** One pass of the 40 ms timer; tests call it directly. */
+    /** One pass of the 40 ms timer; tests call it directly. It never waits for the unit: what needs
+        a wait runs on a worker, and a later pass goes on with its result. */
     void tick();
 
-    /** Serves a request to re-read the unit's serial number and port after another unit was picked. */
+    /** Serves a request to re-read the unit's serial number and port after another unit was picked:
+        a worker reads them, and a later call stores what it found. */
     void refreshDeviceInfo();
 
-    // The exchange with the unit, run by the tick on the message thread ------------------------
+    // The exchange with the unit, run by the tick on the message thread. Nothing here waits for
+    // the unit: the tick has the workers wait for its rows, port and serial number and goes on
+    // with their results on a later pass; requests go out through the ordered sender. -----------
     /** Takes the knob components' values as the values to compare and send. */
     void copyKnobValues();
 
-    /** Two-way synchronisation: applies what the unit changed, queues what changed here and sends
-        it, at most one request about every 100 ms. 1, or -5 when the unit's rows did not arrive. */
+    /** Two-way synchronisation with the rows the tick waited for: applies what the unit changed,
+        queues what changed here and sends it, at most one request about every 100 ms. 1. */
     int syncKnobsWithDevice();
 
     /** Sends every knob and switch after the host restored a state. */
@@ -111,14 +118,15 @@ public:
     /** Sends the first six knobs again after Deactivate was switched off. */
     void resendKnobValues();
 
-    /** The unit's UDP state port, read from "/info"; 0 when it cannot be read. */
+    /** The unit's UDP state port, read from "/info"; 0 when it cannot be read. Waits for the unit:
+        for workers only. */
     int GetDevicePort();
 
-    /** The unit's serial number from "/dinfo", or "Error". */
+    /** The unit's serial number from "/dinfo", or "Error". Waits for the unit: for workers only. */
     std::string GetSerialFromDevice();
 
     /** Receives one state datagram and parses it, or counts a missing one; after more than ten
-        missing ones tests whether the unit is still there. */
+        missing ones tests whether the unit is still there. Waits: for workers only. */
     void receiveDeviceState (std::stop_token stop = {});
 
     /** Parses one state message into the unit's rows and moves the needle. */
@@ -132,7 +140,11 @@ public:
 
     bool isDeviceReady() const noexcept { return deviceReady; }
     bool isSyncThreadRunning() const noexcept { return syncThreadRunning; }
-    bool isSenderRunning() const noexcept { return senderRunning; }
+    bool isSenderRunning() const { return requestSender->isBusy(); }
+    /** True while a worker waits for the unit on behalf of the tick. */
+    bool isWaitingForUnit() const;
+    /** True while the result of such a wait waits for the next pass to take it. */
+    bool hasUnitAnswersToTake() const;
     std::string getKnobRequest() const { return knobRequest; }
     bool isEditorOpen() const noexcept { return editorOpen; }
     void setEditorOpen (bool isOpen) noexcept { editorOpen = isOpen; }
@@ -170,8 +182,10 @@ public:
     Broadcast* getBroadcast() const noexcept { return broadcast.get(); }
     PluginCommunication* getPluginCommunication() const noexcept { return pluginCommunication.get(); }
     MasterDeviceChecker* getMasterDeviceChecker() const noexcept { return masterDeviceChecker.get(); }
-    Knob* getKnob (int index) const noexcept;
+    /** Knob component i, made first when called on the message thread; null outside 0..8. */
+    Knob* getKnob (int index);
     bool areKnobsCreated() const noexcept { return knobsCreated; }
+    bool isDeviceSearchStarted() const noexcept { return finderStarted; }
 
 private:
     void timerCallback() override;
@@ -179,6 +193,7 @@ private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createPlaceholderParameters();
 
     std::vector<float> knobValues() const;
+    Knob* existingKnob (int index) const noexcept;
     void applyRestoreSteps (const std::vector<RestoreStep>& steps, bool fromHost);
     bool writePresetFile (const juce::File& preset) const;
 
@@ -188,7 +203,29 @@ private:
     static constexpr int requestPacingMs = 100;
     static constexpr int missingReceivesBeforeTest = 10;
 
-    bool waitForDeviceRows (int& result);
+    /** How a wait for the unit's rows stands for the step that asked. */
+    enum class RowsWait
+    {
+        waiting, // a worker still waits; the step goes on in a later pass
+        arrived, // current rows are there (or "/info" answered): the step goes on
+        failed // "/info" gave nothing: the step is skipped, a later pass tries again
+    };
+    struct RowsWaitResult
+    {
+        RowsWait outcome;
+        UnitRows::Ticket ticket;
+    };
+    struct UnitInfo
+    {
+        std::string serial;
+        int port;
+    };
+
+    void exchangeWithUnit();
+    bool devicePortKnown();
+    RowsWait awaitDeviceRows (bool receiveFirst);
+    RowsWaitResult waitForDeviceRows (bool receiveFirst, std::stop_token stop);
+    void parseDeviceState (std::string_view message, UnitRows::Ticket ticket);
 
     // The knobs and switches belong to the message thread; a host call from another thread leaves
     // its changes to them here, and the message thread's next pass applies them.
@@ -202,7 +239,8 @@ private:
     void applyPanelChanges();
     void recomputeKnobScale (const DeviceRows& rows);
     std::string buildQueuedRequest (const std::vector<int>& queue, const DeviceRows& rows);
-    void sendInBackground (const std::string& request);
+    std::optional<float> unitValueToSend (int index, const StateMessage::Row& row) const;
+    void showUnitValue (int index, float unitValue);
     void startReceiveThread();
     void startDeviceSearch();
     void startDeviceChecker();
@@ -232,6 +270,7 @@ private:
     std::unique_ptr<PluginCommunication> pluginCommunication;
     std::unique_ptr<Broadcast> broadcast;
     std::unique_ptr<UnitLink> unitLink;
+    std::unique_ptr<UnitRequestSender> requestSender; // every request to the unit, in order
     std::unique_ptr<MyImageButton> bypassButton;
     std::unique_ptr<MyImageButton> hz120Button;
     std::unique_ptr<MyImageButton> hz60Button;
@@ -245,19 +284,33 @@ private:
     std::array<float, valueSlots> currentValues {};
     std::array<float, valueSlots> lastSentValues {};
     std::array<bool, valueSlots> sendPending {}; // queued and not yet sent: survives the pacing
-    mutable std::mutex rowsMutex;
-    DeviceRows deviceRows {};
+
+    /** The unit value a knob's position stands for while the knob stays there: the unit's own
+        value when the unit set the knob, the step nearest the host's value when the host did. The
+        knob's grid cannot hold every step of the unit, so its position alone would lose one. */
+    struct ShownUnitValue
+    {
+        float knobValue;
+        float unitValue;
+    };
+    std::array<std::optional<ShownUnitValue>, valueSlots> shownUnitValues {};
+    UnitRows unitRows;
+    PendingJob<RowsWaitResult> rowsJob;
+    PendingJob<int> portJob;
+    PendingJob<UnitInfo> unitInfoJob;
+    bool wasConnected = false;
     DeviceRows previousRows {};
     std::array<float, valueSlots> knobScale {};
     std::atomic<bool> knobsCreated { false };
     std::atomic<bool> deviceReady { false };
     std::atomic<bool> finderStarted { false };
-    std::atomic<bool> senderRunning { false };
     std::mutex receiveMutex; // one state receive at a time, whichever thread asks
     std::mutex panelMutex;
     PanelChanges panelChanges;
+    std::array<std::atomic<float>, KnobMap::knobCount> knobStartValues {}; // host values before the knobs exist
     std::atomic<bool> panelChangesPending { false };
     MeterAngleTable meterAngleTable;
+    std::mutex needleMutex; // receives and "/info" replies move the needle from different workers
     NeedleSmoother needleSmoother;
     std::unique_ptr<PresetOverwriteQuestion> overwriteQuestion;
 

@@ -79,6 +79,19 @@ std::optional<float> pluginValueOf (const StateMessage::Row& row) noexcept
     return std::isfinite (ratio) ? std::clamp (ratio, 0.0f, 1.0f) : 0.0f;
 }
 
+std::optional<float> nearestUnitValue (const StateMessage::Row& row, float pluginValue) noexcept
+{
+    const auto maximum = row[StateMessage::maximum];
+    const auto minimum = row[StateMessage::minimum];
+
+    if (! isUsableRange (maximum, minimum))
+        return std::nullopt;
+
+    const auto fraction = std::isfinite (pluginValue) ? std::clamp (pluginValue, 0.0f, 1.0f) : 0.0f;
+    const auto steps = std::round (static_cast<double> (fraction) * (static_cast<double> (maximum) - minimum));
+    return static_cast<float> (std::clamp (static_cast<double> (minimum) + steps, static_cast<double> (minimum), static_cast<double> (maximum)));
+}
+
 bool rowsHaveArrived (const StateMessage::Rows& rows) noexcept
 {
     const auto maximum = rows[0][StateMessage::maximum];

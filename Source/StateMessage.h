@@ -41,5 +41,10 @@ bool isUsableRange (float maximum, float minimum) noexcept;
 /** A row's value as a plug-in value 0..1, or nothing when the row cannot be used. */
 std::optional<float> pluginValueOf (const StateMessage::Row& row) noexcept;
 
+/** The value of the unit's steps nearest to a plug-in value 0..1 (outside values count as the ends),
+    or nothing when the row cannot be used. The unit holds whole numbers only: a value between two
+    steps goes as the nearer one, never cut down to the lower. */
+std::optional<float> nearestUnitValue (const StateMessage::Row& row, float pluginValue) noexcept;
+
 /** True once the unit has reported its rows: the first row has a real maximum. */
 bool rowsHaveArrived (const StateMessage::Rows& rows) noexcept;

@@ -6,13 +6,17 @@
 
 #include "Globale module/Broadcast/Broadcast.h"
 #include "Globale module/CallHome/CallHome.h"
+#include "Globale module/DeviceFinder/DeviceFinder.h"
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
 #include "Globale module/GlobalData/Workers.h"
+#include "Globale module/Load&Safe/LoadFiles.h"
 #include "Globale module/Load&Safe/WriteLog.h"
 #include "Globale module/TCPIP/TCP & IP.h"
 #include "Globale module/TCPIP/UnitReplies.h"
 #include "Globale module/UpdateDevice/UpdateOrRepair.h"
+
+#include "platform/Sockets.h"
 
 #include <cmath>
 
@@ -24,6 +28,9 @@ constexpr juce::uint32 transparent = 0x00000000;
 constexpr juce::uint32 mainPageMark = 0xff323e44;
 
 constexpr int loadingKnobId = 50;
+
+// Shown on the main page when the unit's firmware is older than this plug-in needs.
+constexpr const char* firmwareNotice = "Firmware\nupdate\nneeded";
 constexpr float loadingStep = 0.004f;
 
 void setUpFixedLabel (juce::Label& label, const juce::Font& font, juce::Justification justification)
@@ -174,6 +181,16 @@ ZentavoEditor::~ZentavoEditor()
     // Nothing to wait for: every job of this window hands its result back through a safe pointer,
     // and the picture job stops at its next check.
     quitting->store (true);
+
+    // A choice made just now is still taken; a dialog left open counts as answered with no unit,
+    // so that the search ends and a waiting hand-over goes on. The dialogs go before their looks.
+    if (deviceChosen)
+        adoptChosenDevice();
+    const bool dialogOpen = isDeviceDialogOpen();
+    for (auto& owner : deviceDialogs)
+        owner.window.reset();
+    if (dialogOpen)
+        declineDeviceChoice();
 
     removeMouseListener (popupMenu.get());
     popupMenu.reset();
@@ -331,7 +348,15 @@ void ZentavoEditor::startPictureLoading()
 
         juce::MessageManager::callAsync ([safeEditor, front, frontGrey, missing, strip] {
             if (auto* editor = safeEditor.getComponent())
-                editor->picturesArrived (front, frontGrey, missing, strip); }); });
+                editor->picturesArrived (front, frontGrey, missing, strip); });
+        if (ending())
+            return;
+
+        // The preset page's pictures too, so that opening the page decodes nothing.
+        auto presetPictures = PresetMain::decodePictures();
+        juce::MessageManager::callAsync ([safeEditor, presetPictures] {
+            if (auto* editor = safeEditor.getComponent())
+                editor->getPresetPage().SetPictures (presetPictures); }); });
 
     if (! started)
         imagesLoading = false; // the instance is going: show what there is
@@ -829,30 +854,49 @@ void ZentavoEditor::followHostAutomation()
     }
 }
 
-void ZentavoEditor::setDeviceChoice (int position)
-{
-    chosenDeviceIndex = position;
-    deviceChosen = true;
-}
-
 void ZentavoEditor::adoptChosenDevice()
 {
     if (! deviceChosen)
         return;
     deviceChosen = false;
 
-    const auto k = chosenDeviceIndex;
-    const auto address = broadcast->getIp (k);
-    if (k < 1 || address.empty())
+    // The unit comes from what the answered dialog showed, not from lists that changed since.
+    const auto unit = std::exchange (chosenDevice, std::nullopt);
+    if (! unit)
+    {
+        // Cancel, Escape or an empty list: nothing is adopted. Another open dialog still asks.
+        if (! isDeviceDialogOpen())
+            declineDeviceChoice();
         return;
+    }
 
-    tcpip->SetIP (address);
-    globalData->SetIP (address);
-    globalData->SetSerial (broadcast->getName (k).toStdString());
+    tcpip->SetIP (unit->address);
+    globalData->SetIP (unit->address);
+
+    // A unit the instance did not hear itself (a master's offer) has no serial text here; the
+    // stored serial is then left as it is rather than emptied.
+    if (! unit->serial.empty())
+        globalData->SetSerial (unit->serial);
+
     globalData->deviceConnected = true;
     globalData->deviceInfoRequest.raise();
     globalData->SetDeviceFinderDone();
-    globalData->searchBusy = 0;
+    globalData->devicePendingChoice = false; // last: a waiting hand-over reads the address now
+}
+
+void ZentavoEditor::declineDeviceChoice()
+{
+    // Without a unit in use the search ends on the address entry, and a waiting hand-over finds
+    // no address and takes nothing. A unit adopted from another dialog stays.
+    if (! globalData->deviceConnected)
+    {
+        globalData->SetIP ({});
+        globalData->SetDeviceFinderDone();
+        globalData->repaintRequest.raise();
+        goToPage (GuiPage::notFound);
+        repaint();
+    }
+
     globalData->devicePendingChoice = false;
 }
 
@@ -918,6 +962,7 @@ void ZentavoEditor::firmwareCheckEnded (int result, bool startedByPictureLoading
     {
         // The firmware page holds only for a moment: the main page follows, the notice shown.
         goToPage (GuiPage::firmwareUpdate);
+        firmwareLabel->setText (firmwareNotice, juce::dontSendNotification);
         firmwareLabel->setVisible (true);
         globalData->repaintRequest.raise();
         goToPage (GuiPage::main);
@@ -932,7 +977,11 @@ void ZentavoEditor::firmwareCheckEnded (int result, bool startedByPictureLoading
 
 void ZentavoEditor::buttonClicked (juce::Button* button)
 {
-    if (button == presetsButton.get())
+    if (button == okButtons[0].get())
+    {
+        okClicked();
+    }
+    else if (button == presetsButton.get())
     {
         goToPage (GuiPage::presets);
 
@@ -950,24 +999,162 @@ void ZentavoEditor::buttonClicked (juce::Button* button)
     }
 }
 
+void ZentavoEditor::okClicked()
+{
+    // One search at a time: a click while one runs (a double click, the instance's own search)
+    // would only start a second search that writes the same results.
+    if (globalData->searchBusy != 0)
+    {
+        LUMORA_LOG (35, "OK ignored: a device search is running", productDesign->productName);
+        return;
+    }
+
+    juce::StringArray octets;
+    for (auto& field : ipEditors)
+        octets.add (field->getText());
+
+    if (! octets.contains ({}))
+    {
+        const auto address = octets.joinIntoString (".").toStdString();
+        globalData->SetIP (address);
+        SafeAndLoad (globalData, productDesign).SafeFiles ("IP", address);
+
+        goToPage (GuiPage::start);
+        globalData->deviceConnected = false;
+        globalData->deviceFinderRunning = true;
+        goToPage (GuiPage::connecting);
+
+        // An octet above 255 makes no address: the search ends at once, unsent, on the address entry.
+        if (! platform::parseIpv4 (address))
+        {
+            LUMORA_LOG (35, "The address typed is no IPv4 address: " + juce::String (address), productDesign->productName);
+            globalData->SetDeviceFinderDone();
+            return;
+        }
+
+        SearchDevice();
+    }
+    else if (globalData->isMaster)
+    {
+        globalData->deviceConnected = false;
+        globalData->deviceFinderRunning = true;
+        goToPage (GuiPage::connecting);
+        SearchDevice();
+    }
+    else
+    {
+        // A slave runs no search of its own: it asks the master for its units.
+        globalData->askMasterForDevicesRequest.raise();
+        globalData->deviceConnected = false;
+        globalData->deviceFinderRunning = true;
+        goToPage (GuiPage::connecting);
+    }
+
+    repaint();
+}
+
+void ZentavoEditor::SearchDevice()
+{
+    // The search runs on the instance's workers with the instance's own objects, so closing the
+    // window never waits for it. A search that found no unit and asked nothing (the only unit that
+    // answered was not right, say) has ended: the window leaves the connecting page for the
+    // address entry.
+    workers.reapFinished();
+    if (! DeviceFinder::StartSearch (workers, productDesign, tcpip, broadcast, globalData, DeviceFinder::FailedSearch::ends))
+        globalData->SetDeviceFinderDone(); // the instance is going: no search, no unit
+}
+
 // Device-choice dialogs ---------------------------------------------------------------------
 
 void ZentavoEditor::ShowSeveralDevicesDialog()
 {
-    LUMORA_LOG (35, "Several units answered: a choice is requested", productDesign->productName);
+    showDeviceChoiceDialog (DeviceChoiceDialog::Kind::severalDevices);
 }
 
 void ZentavoEditor::ShowDeviceMissingDialog()
 {
-    LUMORA_LOG (35, "The usual unit is missing: a choice is requested", productDesign->productName);
+    showDeviceChoiceDialog (DeviceChoiceDialog::Kind::usualDeviceMissing);
 }
 
 void ZentavoEditor::ShowDeviceMissingDialogTwin()
 {
-    LUMORA_LOG (35, "The stored unit is missing: a choice is requested", productDesign->productName);
+    showDeviceChoiceDialog (DeviceChoiceDialog::Kind::presetDeviceMissing);
 }
 
 void ZentavoEditor::ShowOccupiedDevicesDialog()
 {
-    LUMORA_LOG (35, "Every unit is in use: a choice is requested", productDesign->productName);
+    showDeviceChoiceDialog (DeviceChoiceDialog::Kind::allOccupied);
+}
+
+void ZentavoEditor::showDeviceChoiceDialog (DeviceChoiceDialog::Kind kind)
+{
+    globalData->devicePendingChoice = true;
+
+    auto content = DeviceChoiceDialog::make (kind, productDesign->productName, *globalData, *broadcast);
+    auto& owner = deviceDialogs[static_cast<size_t> (content.owner)];
+
+    // The earlier dialog of this owner goes; its answer, 0, no longer counts.
+    owner.window.reset();
+    owner.number = ++dialogsShown;
+
+    auto window = std::make_unique<juce::AlertWindow> (content.title, content.message, juce::MessageBoxIconType::NoIcon, nullptr);
+    if (content.usesOkLook)
+        window->setLookAndFeel (okLook.get());
+
+    window->addComboBox ("device", content.entries, {});
+    window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    if (content.hasCancel)
+        window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    DeviceDialogAnswer answer { juce::Component::SafePointer<ZentavoEditor> (this), content.owner, owner.number };
+    std::function<void (int)> callback;
+    if (kind == DeviceChoiceDialog::Kind::severalDevices)
+        callback = AlertMoreThenOneDevice_Callback { answer };
+    else
+        callback = AlertWrongSerialMoreDevices_Callback { answer };
+
+    owner.content = std::move (content);
+    owner.window = std::move (window);
+    owner.window->enterModalState (true, juce::ModalCallbackFunction::create (std::move (callback)), false);
+}
+
+void ZentavoEditor::DeviceDialogAnswer::operator() (int result) const
+{
+    if (auto* window = editor.getComponent())
+        window->deviceDialogAnswered (owner, dialogNumber, result);
+}
+
+void ZentavoEditor::deviceDialogAnswered (int ownerIndex, int dialogNumber, int result)
+{
+    if (ownerIndex < 0 || ownerIndex >= static_cast<int> (deviceDialogs.size()))
+        return;
+
+    auto& owner = deviceDialogs[static_cast<size_t> (ownerIndex)];
+    if (owner.window == nullptr || owner.number != dialogNumber)
+        return; // a replaced dialog: only the newer one can choose
+
+    int position = 0;
+    if (result == 1)
+        if (auto* list = owner.window->getComboBoxComponent ("device"))
+            position = list->getSelectedItemIndex() + 1;
+
+    chosenDeviceIndex = position;
+    chosenDevice = owner.content.unitAt (position);
+    deviceChosen = true;
+
+    // Answered: the dialog goes now rather than stay on screen with buttons that do nothing.
+    owner.window.reset();
+}
+
+bool ZentavoEditor::isDeviceDialogOpen() const noexcept
+{
+    return std::any_of (deviceDialogs.begin(), deviceDialogs.end(), [] (const DeviceDialogOwner& owner)
+                        { return owner.window != nullptr; });
+}
+
+juce::AlertWindow* ZentavoEditor::getDeviceDialog (int owner) noexcept
+{
+    if (owner < 0 || owner >= static_cast<int> (deviceDialogs.size()))
+        return nullptr;
+    return deviceDialogs[static_cast<size_t> (owner)].window.get();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClippingLed.h"
+#include "DeviceChoiceDialog.h"
 #include "EditorLayout.h"
 #include "EditorPictures.h"
 #include "Knob.h"
@@ -20,6 +21,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Broadcast;
@@ -79,8 +81,30 @@ public:
     /** Goes to page p: GlobalData::guiState, the window's copy and a re-apply on the next paint. */
     void goToPage (int newPage);
 
-    /** The device-choice dialogs' answer: the position (from 1) of the chosen unit. */
-    void setDeviceChoice (int position);
+    /** The answer of a device-choice dialog, handed to the window by the framework once. It
+        reaches the window only while the window exists, and counts only while its dialog is still
+        the one its owner shows: a dialog replaced by a newer one is no longer asked. */
+    struct DeviceDialogAnswer
+    {
+        juce::Component::SafePointer<ZentavoEditor> editor;
+        int owner = 0;
+        int dialogNumber = 0;
+
+        void operator() (int result) const;
+    };
+
+    struct AlertMoreThenOneDevice_Callback : DeviceDialogAnswer
+    {
+    };
+
+    struct AlertWrongSerialMoreDevices_Callback : DeviceDialogAnswer
+    {
+    };
+
+    /** The dialog that an owner (DeviceChoiceDialog::firstOwner or secondOwner) shows; null when none. */
+    juce::AlertWindow* getDeviceDialog (int owner) noexcept;
+    int getChosenDeviceIndex() const noexcept { return chosenDeviceIndex; }
+    bool isDeviceChosen() const noexcept { return deviceChosen; }
 
     /** Children by role, for the tests and the harness. */
     juce::Component& getLoadingKnob() noexcept { return *loadingKnob; }
@@ -124,7 +148,13 @@ private:
     void applyKnobResolution();
     void followHostAutomation();
     void adoptChosenDevice();
+    void declineDeviceChoice();
+    bool isDeviceDialogOpen() const noexcept;
     void restartTimerIfFrameRateChanged();
+
+    // Buttons and the search
+    void okClicked();
+    void SearchDevice();
 
     // Unit information and firmware, on the workers
     void ShowDeviceInfo();
@@ -137,6 +167,8 @@ private:
     void ShowDeviceMissingDialog();
     void ShowDeviceMissingDialogTwin();
     void ShowOccupiedDevicesDialog();
+    void showDeviceChoiceDialog (DeviceChoiceDialog::Kind kind);
+    void deviceDialogAnswered (int owner, int dialogNumber, int result);
 
     // Pages
     void applyPageVisibility (int pageToApply);
@@ -165,6 +197,17 @@ private:
     std::unique_ptr<juce::LookAndFeel_V3> okLook;
     std::unique_ptr<LookAndFeelSlider> knobLook;
     std::unique_ptr<LookAndFeelSlider> loadingKnobLook;
+
+    /** One of the two places a device-choice dialog lives, with what it shows. A newer dialog of
+        the same owner replaces the older one; every dialog goes before the looks it may use. */
+    struct DeviceDialogOwner
+    {
+        std::unique_ptr<juce::AlertWindow> window;
+        DeviceChoiceDialog content;
+        int number = 0;
+    };
+    std::array<DeviceDialogOwner, 2> deviceDialogs;
+    int dialogsShown = 0;
 
     std::shared_ptr<UpdateDevice> firmwareCheck;
 
@@ -199,8 +242,9 @@ private:
     bool imagesLoading = false;
     float loadingValue = 0.0f;
     bool firmwareCheckStarted = false;
-    int chosenDeviceIndex = 0;
-    bool deviceChosen = false;
+    int chosenDeviceIndex = 0; // position (from 1) of the chosen unit; 0 when none was chosen
+    bool deviceChosen = false; // an answer waits for the next tick
+    std::optional<DeviceChoiceDialog::Unit> chosenDevice; // the unit the chosen entry showed
 
     /** Raised when the window goes: the picture job stops at its next check. Shared with the job. */
     std::shared_ptr<std::atomic<bool>> quitting = std::make_shared<std::atomic<bool>> (false);

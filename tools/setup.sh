@@ -8,7 +8,7 @@ packages=(
     libgtest-dev googletest
     clang clang-format libclang-rt-14-dev
     iproute2 procps
-    xvfb xauth
+    xvfb xauth xdotool
     fonts-dejavu-core
     # The Windows cross-build and its test runs under wine (tools/build.sh windows).
     g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64 dpkg-dev

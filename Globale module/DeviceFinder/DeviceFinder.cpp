@@ -302,14 +302,16 @@ std::string DeviceFinder::GetDName (std::string reply)
     return name;
 }
 
-bool DeviceFinder::StartSearch (Workers& workers, const ProductDesignBase* productDesign, TCPIP* tcpip, Broadcast* broadcast, GlobalData* globalData)
+bool DeviceFinder::StartSearch (Workers& workers, const ProductDesignBase* productDesign, TCPIP* tcpip, Broadcast* broadcast, GlobalData* globalData, FailedSearch failed)
 {
     // Busy before the thread exists, so a destructor that comes first waits for it.
     globalData->searchBusy = 1;
 
     const bool started = workers.start ([=] (std::stop_token stop)
                                         {
-                                            DeviceFinder (productDesign, tcpip, broadcast, globalData, stop).CheckAndLoad();
+                                            const auto result = DeviceFinder (productDesign, tcpip, broadcast, globalData, stop).CheckAndLoad();
+                                            if (result < 0 && failed == FailedSearch::ends)
+                                                globalData->SetDeviceFinderDone();
                                             globalData->searchBusy = 0; });
     if (! started)
         globalData->searchBusy = 0;

@@ -57,9 +57,16 @@ public:
     /** The unit's name in a "/dinfo" reply, or "Exit" while the instance is shutting down. */
     std::string GetDName (std::string reply);
 
+    /** What a search that found no unit and asked nothing leaves behind. */
+    enum class FailedSearch
+    {
+        staysRunning, // the instance's own search: a later search or an adopted unit ends it
+        ends // a search the user started: it ends, and the window goes back to the address entry
+    };
+
     /** Starts one search on the instance's workers: the search-busy flag is raised before the
         thread starts and cleared when it ends. False when the workers are stopping. */
-    static bool StartSearch (Workers& workers, const ProductDesignBase* productDesign, TCPIP* tcpip, Broadcast* broadcast, GlobalData* globalData);
+    static bool StartSearch (Workers& workers, const ProductDesignBase* productDesign, TCPIP* tcpip, Broadcast* broadcast, GlobalData* globalData, FailedSearch failed = FailedSearch::staysRunning);
 
 private:
     std::optional<std::string> readSerial();

@@ -1,25 +1,119 @@
 #pragma once
 
+#include "PresetDesktop.h"
+#include "PresetList.h"
+#include "TableDemoComponent.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <vector>
 
 class GlobalData;
 class ProductDesign;
 
-/** The editor's preset page (page 30): lists the preset folder tree and hands loads and saves to
-    the processor through GlobalData. */
-class PresetMain : public juce::Component
+/** The preset page's two pictures, decoded. While held they also stay in the framework's image
+    cache, where the columns find the icon. */
+struct PresetPictures
+{
+    juce::Image background;
+    juce::Image folderIcon; // at the size the cells draw it
+};
+
+/** The editor's preset page (page 30): the preset folder tree in side-by-side columns, a name field
+    and "Save". Loading and saving are the processor's work; the page hands it the path through
+    GlobalData. The page's 40 ms timer serves the requests that its columns and cells record in the
+    PresetList: it lists folders and replaces columns, so that no column or cell is destroyed from
+    inside one of its own callbacks.
+
+    Three columns fit beside the name field. A deeper tree scrolls: the deepest open level is shown
+    in the rightmost place with the two levels above it, and a press in the leftmost column brings
+    the levels above back. */
+class PresetMain : public juce::Component, private juce::Timer, private juce::Button::Listener
 {
 public:
+    static constexpr int visibleColumns = 3;
+
     PresetMain (const ProductDesign* productDesign, GlobalData* globalData);
     ~PresetMain() override;
 
-    /** The window's size setting; every length of the page is scaled by 1 + size. */
+    /** The window's size setting; every length of the page is scaled by 1 + size. The editor calls
+        it before it sets the page's bounds. */
     void SetSizeFactor (float size);
 
+    /** Decodes the page's pictures. Safe on any thread: the editor's image-loading job calls it,
+        so that opening the page decodes nothing on the message thread. */
+    static PresetPictures decodePictures();
+
+    /** Takes pictures decoded elsewhere. Until it has them, the page decodes them itself when it
+        is first painted. */
+    void SetPictures (const PresetPictures& decoded);
+
+    /** Lists a folder into the PresetList and into the lists of level index + 1. */
+    void findPresetObjects (const juce::String& folder, int index);
+
+    std::unique_ptr<TableDemoComponent> CreateColumn (const juce::String& folder,
+                                                      const juce::StringArray& names,
+                                                      const juce::StringArray& paths,
+                                                      const juce::String& title,
+                                                      const juce::StringArray& folderFlags,
+                                                      int level,
+                                                      float size,
+                                                      PresetList* list);
+
+    /** The work of the 40 ms timer. */
+    void tick();
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** "Save": asks the processor to save under the typed name in the current folder. */
+    void buttonClicked (juce::Button*) override;
+
+    /** v at the size setting: v * size + v in single precision, truncated toward zero. */
+    static int scaled (float v, float size) noexcept { return static_cast<int> (v * size + v); }
+
+    /** Where the column in place slot (0 to 2) lies, for an editor height at size setting 0. */
+    static juce::Rectangle<int> columnBounds (int slot, float size, int editorHeight);
+    static juce::Rectangle<int> nameFieldBounds (float size, int editorHeight);
+    static juce::Rectangle<int> saveButtonBounds (float size, int editorHeight);
+
+    /** The folder that holds every preset: Documents/<maker>/Presets/<product>. */
+    juce::File getPresetRoot() const { return presetRoot; }
+
+    PresetList& getPresetList() noexcept { return *presetList; }
+    TableDemoComponent* getColumn (int level) const;
+    juce::TextEditor& getNameField() noexcept { return *nameField; }
+    juce::TextButton& getSaveButton() noexcept { return *saveButton; }
+
+    /** Puts another desktop (menus, questions, messages, file manager) in place of the system's. */
+    void setDesktop (std::unique_ptr<PresetDesktop> newDesktop);
+
 private:
-    const ProductDesign* productDesign;
+    void timerCallback() override { tick(); }
+
+    void usePictures (const PresetPictures& decoded);
+    void ensureLevel (int level);
+    void loadPreset (const juce::String& path);
+    TableDemoComponent& showListing (const juce::String& folder, int index);
+    void showNewFolder();
+    void layoutColumns();
+
+    std::unique_ptr<PresetList> presetList;
+    std::unique_ptr<PresetDesktop> desktop; // outlives the columns and cells that use it
     GlobalData* globalData;
+    const ProductDesign* productDesign;
     float sizeFactor = 0.0f;
+    PresetPictures pictures;
+    std::unique_ptr<juce::DrawableImage> background;
+    std::unique_ptr<juce::TextEditor> nameField;
+    std::unique_ptr<juce::TextButton> saveButton;
+    std::vector<std::unique_ptr<TableDemoComponent>> columns;
+    std::vector<juce::StringArray> levelNames;
+    std::vector<juce::StringArray> levelPaths;
+    std::vector<juce::StringArray> levelFolderFlags;
+    std::vector<juce::String> levelTitles;
+    juce::File presetRoot;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetMain)
 };

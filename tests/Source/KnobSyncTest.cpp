@@ -1,7 +1,11 @@
+#include "Source/KnobMap.h"
 #include "Source/PluginProcessor.h"
 #include "support/FakeUnit.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
@@ -42,6 +46,39 @@ bool eventually (Condition condition, int timeoutMs = 2000)
     return true;
 }
 
+/** A range of the unit's controls. */
+struct UnitRange
+{
+    int minimum;
+    int maximum;
+};
+
+/** Ranges the unit's controls have: small ones where each step is wider than the knob's, and
+    large ones with more steps than the knob has. */
+constexpr UnitRange unitRanges[] { { 0, 15 }, { 0, 63 }, { 1, 8 }, { 10, 210 }, { 0, 255 } };
+
+/** The range the table gives knob k: the ranges in turn. */
+const UnitRange& rangeOfKnob (int k)
+{
+    return unitRanges[static_cast<size_t> (k) % std::size (unitRanges)];
+}
+
+std::string describe (const UnitRange& range, float value)
+{
+    return std::to_string (range.minimum) + ".." + std::to_string (range.maximum) + " at " + std::to_string (value);
+}
+
+/** How far a unit value lies from where a plug-in value falls in the range: 0.5 at most for the
+    step nearest it. */
+float distanceFromExact (int unitValue, const UnitRange& range, float pluginValue)
+{
+    const auto exact = static_cast<float> (range.minimum) + pluginValue * static_cast<float> (range.maximum - range.minimum);
+    return std::abs (static_cast<float> (unitValue) - exact);
+}
+
+/** The unit's control of a knob. */
+size_t controlOf (int knob) { return static_cast<size_t> (KnobMap::controlOf[static_cast<size_t> (knob)]); }
+
 /** A processor whose unit has been found: the next tick makes first contact. */
 struct ConnectedProcessor : public ::testing::Test
 {
@@ -62,17 +99,21 @@ struct ConnectedProcessor : public ::testing::Test
     GlobalData& data() const { return *processor->getGlobalData(); }
     float knob (int index) const { return static_cast<float> (processor->getKnob (index)->getValue()); }
 
-    /** One tick; with paced = false the last request lies long enough back to send at once. */
+    /** One pass: a tick, and the ticks that take what its waits brought, each after the workers
+        ended those waits. With paced = false the last request lies long enough back to send at once. */
     void tickAndSettle (bool paced = false)
     {
-        if (! paced)
-            data().lastKnobRequestTime = 0;
-        else
-            data().lastKnobRequestTime = juce::Time::currentTimeMillis();
-
-        processor->tick();
-        ASSERT_TRUE (eventually ([this]
-                                 { return ! processor->isSyncThreadRunning() && ! processor->isSenderRunning(); }));
+        for (int tick = 0; tick < 20; ++tick)
+        {
+            data().lastKnobRequestTime = paced ? juce::Time::currentTimeMillis() : 0;
+            processor->tick();
+            ASSERT_TRUE (eventually ([this]
+                                     { return ! processor->isSyncThreadRunning() && ! processor->isSenderRunning() && ! processor->isWaitingForUnit(); },
+                                     5000));
+            if (! processor->hasUnitAnswersToTake())
+                return;
+        }
+        FAIL() << "the unit's answers kept coming";
     }
 
     /** First contact and the echoes of the unit's values that follow it. */
@@ -84,6 +125,15 @@ struct ConnectedProcessor : public ::testing::Test
             tickAndSettle();
         unit.clearPages();
         clearHeard();
+    }
+
+    /** Gives the knobs the table's ranges, each at its minimum, and makes first contact. */
+    void connectWithTheTablesRanges()
+    {
+        for (int k = 0; k < KnobMap::knobCount; ++k)
+            rows[controlOf (k)] = { rangeOfKnob (k).minimum, rangeOfKnob (k).maximum, rangeOfKnob (k).minimum, 0, 0 };
+        unit.setRows (rows);
+        connect();
     }
 
     void clearHeard()
@@ -408,4 +458,150 @@ TEST_F (ConnectedProcessor, EndsWithinItsBoundWhileASenderIsStalled)
     EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u);
 
     processor = std::make_unique<LumoraRCProcessor>();
+}
+
+TEST_F (ConnectedProcessor, NeverMovesTheUnitOnFirstContactWhateverItsRanges)
+{
+    // Every value of every range, nine at a time (one per knob); each batch is a unit met anew.
+    std::vector<std::pair<UnitRange, int>> cases;
+    for (const auto& range : unitRanges)
+        for (int value = range.minimum; value <= range.maximum; ++value)
+            cases.emplace_back (range, value);
+
+    for (size_t first = 0; first < cases.size(); first += KnobMap::knobCount)
+    {
+        for (int k = 0; k < KnobMap::knobCount; ++k)
+        {
+            const auto& [range, value] = cases[std::min (first + static_cast<size_t> (k), cases.size() - 1)];
+            rows[controlOf (k)] = { value, range.maximum, range.minimum, 0, 0 };
+        }
+        unit.setRows (rows);
+        unit.clearPages();
+        if (first > 0)
+            data().refreshDeviceInfoRequest.raise(); // another unit: first contact again
+
+        for (int pass = 0; pass < 4; ++pass)
+            tickAndSettle();
+        ASSERT_TRUE (processor->isDeviceReady());
+
+        // Every value the unit was sent is the one it had.
+        for (const auto& request : unit.knobRequests())
+            for (const auto& [control, value] : lumora::sim::parseKnobRequest (request))
+                EXPECT_EQ (value, rows[static_cast<size_t> (control)][0]) << "control " << control << " of " << rows[static_cast<size_t> (control)][2] << ".." << rows[static_cast<size_t> (control)][1] << " in " << request;
+        EXPECT_EQ (unit.rows(), rows);
+    }
+}
+
+TEST_F (ConnectedProcessor, PutsTheUnitAtTheStepNearestARestoredValue)
+{
+    connectWithTheTablesRanges();
+    data().zeroPreset = false; // nine zeros are a state like any other here
+
+    // Hosts save what the knobs hold: values on the knobs' grid.
+    for (int hundredths = 0; hundredths <= 100; ++hundredths)
+    {
+        const auto saved = static_cast<float> (hundredths) / 100.0f;
+        juce::XmlElement state ("Root");
+        for (int k = 0; k < KnobMap::knobCount; ++k)
+            state.createNewChildElement ("Knob" + juce::String (k))->addTextElement (juce::String (saved));
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (state, block);
+        processor->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+
+        for (int pass = 0; pass < 3; ++pass)
+            tickAndSettle();
+        ASSERT_FALSE (processor->isStatePending());
+
+        const auto held = unit.rows();
+        for (int k = 0; k < KnobMap::knobCount; ++k)
+        {
+            SCOPED_TRACE (describe (rangeOfKnob (k), saved));
+            EXPECT_LE (distanceFromExact (held[controlOf (k)][0], rangeOfKnob (k), saved), 0.5f);
+        }
+    }
+}
+
+TEST_F (ConnectedProcessor, SendsARisingHostRampAsUnitValuesThatNeverFall)
+{
+    connectWithTheTablesRanges();
+
+    // Host values off the knobs' grid, some of them inside the request pacing.
+    constexpr int steps = 300;
+    float hostValue = 0.0f;
+    for (int i = 1; i <= steps; ++i)
+    {
+        hostValue = static_cast<float> (i) / static_cast<float> (steps + 1);
+        for (int k = 0; k < KnobMap::knobCount; ++k)
+            processor->setParameter (k, hostValue);
+        tickAndSettle (i % 3 == 0);
+    }
+    tickAndSettle();
+    tickAndSettle();
+
+    std::map<int, std::vector<int>> received;
+    for (const auto& request : unit.knobRequests())
+        for (const auto& [control, value] : lumora::sim::parseKnobRequest (request))
+            received[control].push_back (value);
+
+    const auto held = unit.rows();
+    for (int k = 0; k < KnobMap::knobCount; ++k)
+    {
+        const auto& values = received[static_cast<int> (controlOf (k))];
+        SCOPED_TRACE (describe (rangeOfKnob (k), hostValue));
+        ASSERT_FALSE (values.empty());
+        for (size_t i = 1; i < values.size(); ++i)
+            EXPECT_GE (values[i], values[i - 1]) << "request " << i;
+
+        // Host and unit agree at the end: the unit holds the step nearest the host's value.
+        EXPECT_LE (distanceFromExact (held[controlOf (k)][0], rangeOfKnob (k), hostValue), 0.5f);
+    }
+}
+
+TEST_F (ConnectedProcessor, KeepsAStateRestoredBeforeFirstContactAgainstTheUnitsOlderRows)
+{
+    rows[1] = { 10, 100, 0, 0, 0 }; // knob 0
+    unit.setRows (rows);
+    unit.setStatePeriod (2); // the unit's state reaches only every other receive
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*juce::XmlDocument::parse ("<Root><Knob0>0.8</Knob0></Root>"), block);
+    processor->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+
+    for (int pass = 0; pass < 4; ++pass)
+        tickAndSettle();
+
+    ASSERT_TRUE (processor->isDeviceReady());
+    EXPECT_FLOAT_EQ (knob (0), 0.8f);
+    EXPECT_FLOAT_EQ (processor->getParameter (0), 0.8f);
+    for (const auto& [index, value] : ears.changes())
+    {
+        if (index == 0)
+        {
+            EXPECT_FLOAT_EQ (value, 0.8f);
+        }
+    }
+    EXPECT_EQ (unit.rows()[1][0], 80);
+}
+
+TEST_F (ConnectedProcessor, KeepsAStateRestoredWhileAnOlderRequestIsStillOnItsWay)
+{
+    connect();
+    unit.holdNextKnobRequest (std::chrono::milliseconds (300));
+
+    processor->getKnob (0)->setValue (0.3);
+    data().lastKnobRequestTime = 0;
+    processor->tick();
+    ASSERT_EQ (unit.knobRequests (1).size(), 1u);
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*juce::XmlDocument::parse ("<Root><Knob0>0.8</Knob0></Root>"), block);
+    processor->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+
+    for (int pass = 0; pass < 4; ++pass)
+        tickAndSettle();
+    ASSERT_TRUE (eventually ([this]
+                             { return unit.rows()[1][0] != 0; }));
+
+    EXPECT_FLOAT_EQ (knob (0), 0.8f);
+    EXPECT_EQ (unit.rows()[1][0], 80);
 }

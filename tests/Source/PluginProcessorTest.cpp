@@ -81,10 +81,43 @@ TEST (LumoraRCProcessor, StoresHostParameterChangesInTheMailbox)
         EXPECT_FALSE (flag.isRaised());
 }
 
+TEST (LumoraRCProcessor, TakesHostValuesBeforeItsFirstTickMakesTheKnobs)
+{
+    // A host's scan makes an instance and drops it at once: no components and no search yet, but
+    // parameters and state behave as they do later.
+    LumoraRCProcessor source;
+    for (int i = 0; i < 9; ++i)
+        source.getKnob (i)->setValue (0.1 * (i + 1), juce::dontSendNotification);
+    juce::MemoryBlock state;
+    source.getStateInformation (state);
+
+    LumoraRCProcessor processor;
+    EXPECT_FALSE (processor.areKnobsCreated());
+    EXPECT_FALSE (processor.isDeviceSearchStarted());
+    EXPECT_EQ (processor.getParameter (4), 0.0f);
+
+    processor.setParameter (4, 0.3f);
+    EXPECT_FLOAT_EQ (processor.getParameter (4), 0.3f);
+
+    processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    EXPECT_FLOAT_EQ (processor.getParameter (2), 0.3f);
+    EXPECT_FLOAT_EQ (processor.getParameter (4), 0.5f); // the state replaces older automation
+    juce::MemoryBlock restored;
+    processor.getStateInformation (restored);
+    EXPECT_GT (restored.getSize(), 0u);
+    EXPECT_FALSE (processor.areKnobsCreated());
+
+    // The first tick makes the knobs with what the host gave and starts the master's search.
+    processor.tick();
+    ASSERT_TRUE (processor.areKnobsCreated());
+    EXPECT_NEAR (processor.getKnob (2)->getValue(), 0.3, 1e-6);
+    EXPECT_NEAR (processor.getParameter (4), 0.5f, 1e-6);
+    EXPECT_EQ (processor.isDeviceSearchStarted(), processor.getGlobalData()->isMaster.load());
+}
+
 TEST (LumoraRCProcessor, AnswersKnobValuesFromTheKnobComponents)
 {
     LumoraRCProcessor processor;
-    ASSERT_TRUE (processor.areKnobsCreated());
 
     processor.getKnob (6)->setValue (0.42, juce::dontSendNotification);
     EXPECT_FLOAT_EQ (processor.getParameter (6), 0.42f);

@@ -6,6 +6,8 @@
 
 #include <climits>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <sstream>
 
 namespace
@@ -85,4 +87,33 @@ TEST (StateMessage, ReadsEachNumberLikeAtoiWithoutOverflow)
     };
     for (auto [text, value] : cases)
         EXPECT_EQ (StringToInt (text), value) << text;
+}
+
+TEST (StateMessage, GivesTheUnitsNearestStepForAPluginValue)
+{
+    struct Case
+    {
+        Row row;
+        float pluginValue;
+        std::optional<float> unitValue;
+    };
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] {
+        { { 0, 63, 0, 0, 0 }, 0.63f, 40.0f }, // 39.69: the nearer step, not the lower one
+        { { 0, 63, 0, 0, 0 }, 40.0f / 63.0f, 40.0f }, // a step's own value, however it rounds
+        { { 0, 15, 0, 0, 0 }, 0.55f, 8.0f },
+        { { 0, 8, 1, 0, 0 }, 0.6f, 5.0f },
+        { { 0, 210, 10, 0, 0 }, 0.0f, 10.0f },
+        { { 0, 210, 10, 0, 0 }, 1.0f, 210.0f },
+        { { 0, 255, 0, 0, 0 }, 1.5f, 255.0f }, // outside values count as the ends
+        { { 0, 255, 0, 0, 0 }, -0.2f, 0.0f },
+        { { 0, 255, 0, 0, 0 }, nan, 0.0f },
+        { { 0, 50, 50, 0, 0 }, 0.5f, std::nullopt }, // no range to carry a value
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.row[2]) + ".." + std::to_string (c.row[1]) + " at " + std::to_string (c.pluginValue));
+        EXPECT_EQ (nearestUnitValue (c.row, c.pluginValue), c.unitValue);
+    }
 }

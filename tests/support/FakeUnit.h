@@ -2,11 +2,15 @@
 
 #include "Source/UnitLink.h"
 
+#include "UnitSimulator.h"
+
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lumora::test
@@ -39,19 +43,23 @@ inline std::array<UnitRow, 14> plainRows()
 }
 
 /** Plays the unit in process: answers state receives with its current rows (or stays silent),
-    records every page requested, and can hold a request until the caller stops it. */
+    applies and records every page requested, and can hold a request until the caller stops it. */
 class FakeUnit : public UnitLink
 {
 public:
+    static constexpr int port = 4000;
+
     struct Shared
     {
         std::mutex mutex;
         std::condition_variable changed;
         std::vector<std::string> pages;
-        std::string state;
+        std::array<UnitRow, 14> rows {};
         bool silent = false;
         bool reachable = true;
         bool holdRequests = false;
+        std::chrono::milliseconds firstKnobHold { 0 }; // the next "/knob?" is applied this much later
+        int statePeriod = 1; // a state message reaches every statePeriod-th receive, the others find none
         int receives = 0;
         int reachabilityTests = 0;
     };
@@ -73,8 +81,36 @@ public:
             return std::nullopt;
         }
 
+        const auto isKnobRequest = page.rfind ("/knob?", 0) == 0;
+        if (isKnobRequest && shared->firstKnobHold.count() > 0)
+        {
+            // Held without the lock, so the instance's other requests and receives go on meanwhile.
+            const auto hold = std::exchange (shared->firstKnobHold, std::chrono::milliseconds (0));
+            lock.unlock();
+            std::mutex holdMutex;
+            std::unique_lock holdLock (holdMutex);
+            std::condition_variable_any wake;
+            wake.wait_for (holdLock, stop, hold, []
+                           { return false; });
+            lock.lock();
+        }
+
+        if (isKnobRequest)
+        {
+            for (const auto& [control, value] : sim::parseKnobRequest (page))
+                shared->rows[static_cast<size_t> (control)][0] = value;
+            shared->changed.notify_all();
+        }
+
         if (page == "/info")
-            return shared->silent ? std::string() : "HTTP/1.1 200 OK\r\n\r\n" + shared->state;
+        {
+            if (shared->silent)
+                return std::string();
+
+            auto state = makeStateText (shared->rows, 0);
+            state.pop_back(); // the port goes behind the meter, as the unit writes it
+            return "HTTP/1.1 200 OK\r\n\r\n" + state + ", \"port\": " + std::to_string (port) + "}";
+        }
         return std::string ("HTTP/1.1 200 OK\r\n\r\nOK");
     }
 
@@ -82,7 +118,9 @@ public:
     {
         const std::scoped_lock lock (shared->mutex);
         ++shared->receives;
-        return shared->silent ? std::string() : shared->state;
+        if (shared->silent || shared->receives % std::max (shared->statePeriod, 1) != 0)
+            return {};
+        return makeStateText (shared->rows, 0);
     }
 
     bool isReachable (std::stop_token) override
@@ -105,16 +143,35 @@ struct FakeUnitControl
 
     std::unique_ptr<FakeUnit> makeLink() const { return std::make_unique<FakeUnit> (shared); }
 
-    void setRows (const std::array<UnitRow, 14>& rows, int meter = 0)
+    void setRows (const std::array<UnitRow, 14>& rows)
     {
         const std::scoped_lock lock (shared->mutex);
-        shared->state = makeStateText (rows, meter);
+        shared->rows = rows;
+    }
+
+    /** The unit's rows as they stand, with the values that requests set. */
+    std::array<UnitRow, 14> rows() const
+    {
+        const std::scoped_lock lock (shared->mutex);
+        return shared->rows;
     }
 
     void set (bool FakeUnit::Shared::*field, bool value)
     {
         const std::scoped_lock lock (shared->mutex);
         (*shared).*field = value;
+    }
+
+    void holdNextKnobRequest (std::chrono::milliseconds hold)
+    {
+        const std::scoped_lock lock (shared->mutex);
+        shared->firstKnobHold = hold;
+    }
+
+    void setStatePeriod (int receives)
+    {
+        const std::scoped_lock lock (shared->mutex);
+        shared->statePeriod = receives;
     }
 
     std::vector<std::string> pages() const

@@ -2,6 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -38,5 +39,20 @@ inline void pumpMessagesFor (std::chrono::milliseconds duration)
     pumpMessagesUntil ([deadline]
                        { return std::chrono::steady_clock::now() > deadline; },
                        duration + std::chrono::seconds (1));
+}
+
+/** Handles the messages pending now (timers, asynchronous calls, other threads asking for the
+    message-manager lock); returns how long the longest of them took. */
+inline std::chrono::steady_clock::duration dispatchPendingMessages()
+{
+    std::chrono::steady_clock::duration longest {};
+
+    for (;;)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            return longest;
+        longest = std::max (longest, std::chrono::steady_clock::now() - start);
+    }
 }
 }

@@ -28,6 +28,22 @@ inline juce::File logFile (const juce::File& dataHome, const std::string& logNam
     return dataHome.getChildFile ("Quellmar").getChildFile (juce::String (logName)).getChildFile (name);
 }
 
+/** How often a text stands in today's log of the given log name. */
+inline int countInLog (const std::string& logName, const std::string& text)
+{
+    const auto log = readText (logFile (juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {})), logName));
+    int count = 0;
+    for (auto at = log.find (text); at != std::string::npos; at = log.find (text, at + 1))
+        ++count;
+    return count;
+}
+
+/** Makes a FIFO: a file whose reading would wait for a writer. */
+bool makeFifo (const juce::File& file);
+
+/** Makes an empty file whose name is taken byte for byte, valid UTF-8 or not. */
+bool makeFileWithRawName (const juce::File& folder, const std::string& rawName);
+
 /** Runs a block with the effective user id of "nobody", so that folder rights matter even to root. */
 class ScopedUnprivilegedUser
 {

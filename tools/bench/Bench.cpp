@@ -2,7 +2,8 @@
 // namespace. Prints, without judging them:
 //   - host parameter change to the "/knob?" request arriving at the unit (median, 99th percentile)
 //   - a change made on the unit to the host hearing of it (median, 99th percentile)
-//   - CPU time per second of the idle instance without a unit and with one connected
+//   - CPU time per second of the idle instance without a unit and with one connected, beside a
+//     bare framework timer of the same period
 //   - resident memory of the process before and with the instance
 //   - the same two figures for 8 instances in one process, so that growth in N shows
 //
@@ -106,6 +107,13 @@ struct HostEar : public juce::AudioProcessorListener
     std::atomic<Clock::rep> heardAt { 0 };
 };
 
+/** The master's search starts with its first tick; then it runs into its time-outs and ends. */
+bool searchHasEnded (LumoraRCProcessor& processor)
+{
+    const auto& data = *processor.getGlobalData();
+    return (processor.isDeviceSearchStarted() || ! data.isMaster) && data.searchBusy == 0;
+}
+
 constexpr int controlOf[] { 1, 3, 5, 7, 9, 2, 4, 6, 8 };
 constexpr int manyInstances = 8;
 
@@ -163,13 +171,33 @@ int runBench (int samples)
 
     const auto rssBefore = residentKilobytes();
 
+    // What the framework's timer alone costs at the instance's period: the floor of any 40 ms tick.
+    {
+        struct BareTimer : public juce::Timer
+        {
+            void timerCallback() override {}
+        };
+        std::unique_ptr<BareTimer> timer;
+        juce::MessageManager::callAsync ([&]
+                                         {
+                                             timer = std::make_unique<BareTimer>();
+                                             timer->startTimer (LumoraRCProcessor::tickPeriodMs); });
+        std::this_thread::sleep_for (500ms);
+        std::printf ("%-44s %7.3f %% of a core\n", "CPU, a bare 40 ms framework timer", cpuPercentOver (5s));
+        juce::MessageManager::callAsync ([&]
+                                         { timer.reset(); });
+        waitFor ([&]
+                 { return timer == nullptr; },
+                 10s);
+    }
+
     // Idle without a unit: the instance's search finds nobody and ends; then only the tick runs.
     {
         std::unique_ptr<LumoraRCProcessor> processor;
         juce::MessageManager::callAsync ([&]
                                          { processor = std::make_unique<LumoraRCProcessor>(); });
         waitFor ([&]
-                 { return processor != nullptr && processor->getGlobalData()->searchBusy == 0; },
+                 { return processor != nullptr && searchHasEnded (*processor); },
                  30s);
         std::this_thread::sleep_for (500ms);
         std::printf ("%-44s %7.3f %% of a core\n", "CPU, idle instance, no unit, editor closed", cpuPercentOver (5s));
@@ -184,9 +212,7 @@ int runBench (int samples)
     // The same with 8 instances in the process.
     {
         auto instances = makeInstances (
-            manyInstances, [] (LumoraRCProcessor& p)
-            { return p.getGlobalData()->searchBusy == 0; },
-            30s);
+            manyInstances, searchHasEnded, 30s);
         std::this_thread::sleep_for (500ms);
         std::printf ("%-44s %7.3f %% of a core\n", "CPU, 8 idle instances, no unit", cpuPercentOver (5s));
         std::printf ("%-44s %7ld kB\n", "resident memory with 8 instances", residentKilobytes());

@@ -5,6 +5,7 @@
 //   tools/netns/run-in-netns.sh --units 0 -- build/release/tools/bench/lumora_construction_bench [rounds]
 
 #include "NetworkIsolation.h"
+#include "RunHome.h"
 
 #include "Source/PluginProcessor.h"
 
@@ -78,12 +79,7 @@ int main (int argc, char** argv)
 
     const int rounds = argc > 1 ? std::max (1, std::atoi (argv[1])) : 20;
 
-    // Settings, logs and presets go to a folder of this run, never to the user's own.
-    const juce::TemporaryFile home;
-    home.getFile().createDirectory();
-    setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_DATA_HOME", home.getFile().getChildFile ("data").getFullPathName().toRawUTF8(), 1);
-
+    const RunHome home;
     const juce::ScopedJuceInitialiser_GUI juce;
 
     const auto empty = measure (rounds, []
@@ -95,6 +91,5 @@ int main (int argc, char** argv)
     std::printf ("  empty JUCE processor  %8.2f / %8.2f / %8.2f\n", empty.firstMs, empty.medianMs, empty.worstMs);
     std::printf ("  LumoraRCProcessor     %8.2f / %8.2f / %8.2f   (goal: first under 20, median under 2)\n", lumora.firstMs, lumora.medianMs, lumora.worstMs);
 
-    home.getFile().deleteRecursively();
     return 0;
 }

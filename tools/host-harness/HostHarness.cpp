@@ -118,7 +118,7 @@ int checkSeparateInstanceTables (juce::AudioPluginFormat& vst3, const juce::Stri
 
 int main (int argc, char* argv[])
 {
-    // The plug-in searches for its unit on every interface as soon as it is constructed.
+    // The plug-in searches for its unit on every interface from its first tick.
     lumora::tools::refuseToStartUnlessIsolated ("lumora_host_harness");
 
     bool wantsWindow = false;

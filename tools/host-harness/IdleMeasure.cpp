@@ -87,16 +87,19 @@ int measureIdle (juce::AudioPluginFormat& format, const juce::String& path, doub
     { return 100.0 * static_cast<double> (ticks) / ticksPerSecond / wall; };
 
     long long total = 0;
-    std::printf ("   %-7s %-18s %9s\n", "thread", "name", "% of core");
+    std::printf ("   %-7s %-22s %9s\n", "thread", "name", "% of core");
     for (const auto& [id, times] : after)
     {
         const auto found = before.find (id);
         const auto used = times.ticks - (found != before.end() ? found->second.ticks : 0);
         total += used;
+        // Threads whose names are too long for the system keep the process's name: the main
+        // thread is told apart by its id.
+        const auto name = id == static_cast<int> (getpid()) ? times.name + " (main)" : times.name;
         if (used > 0)
-            std::printf ("   %-7d %-18s %9.3f\n", id, times.name.c_str(), percent (used));
+            std::printf ("   %-7d %-22s %9.3f\n", id, name.c_str(), percent (used));
     }
-    std::printf ("   %-26s %9.3f   over %.0f s, %zu threads\n", "whole process", percent (total), wall, after.size());
+    std::printf ("   %-30s %9.3f   over %.0f s, %zu threads\n", "whole process", percent (total), wall, after.size());
     std::fflush (stdout);
 
     plugin->releaseResources();

@@ -121,16 +121,17 @@ void checkWithSimulatedUnit (juce::AudioPluginFormat& format, const juce::String
     runUntil (*plugin, 1500ms, []
               { return false; });
 
-    // Host automation: one request with the knob's control number and the value in the unit's range.
+    // Host automation: one request with the knob's control number and the unit's step nearest the
+    // host's value (0.25 of 0..127 is 31.75).
     {
         const auto before = unit.knobRequests().size();
-        parameters[4]->setValueNotifyingHost (0.5f);
+        parameters[4]->setValueNotifyingHost (0.25f);
         const bool sent = runUntil (*plugin, 3s, [&]
                                     {
                                         const auto requests = unit.knobRequests();
-                                        return requests.size() > before && std::find (requests.begin() + static_cast<long> (before), requests.end(), "/knob?9/63.5") != requests.end(); });
-        report.expect (sent, "host automation of \"Output\" reaches the unit as /knob?9/63.5");
-        report.expect (unit.getRow (9).value == 63, "the unit's control 9 stands at 63 (" + juce::String (unit.getRow (9).value) + ")");
+                                        return requests.size() > before && std::find (requests.begin() + static_cast<long> (before), requests.end(), "/knob?9/32") != requests.end(); });
+        report.expect (sent, "host automation of \"Output\" reaches the unit as /knob?9/32");
+        report.expect (unit.getRow (9).value == 32, "the unit's control 9 stands at 32 (" + juce::String (unit.getRow (9).value) + ")");
     }
 
     // A knob turned on the unit moves the host's parameter, and the host is told.

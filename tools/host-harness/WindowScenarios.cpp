@@ -3,6 +3,12 @@
 #include "UnitSimulator.h"
 #include "WindowSession.h"
 
+#include "Globale module/GlobalData/ProductDesign.h"
+#include "Source/EditorLayout.h"
+
+#include <array>
+#include <cmath>
+#include <functional>
 #include <iostream>
 #include <thread>
 
@@ -84,6 +90,141 @@ namespace
     void showPagesAtTheDefaultSize (juce::AudioPluginFormat& format, const juce::String& path, const juce::File& shots, CheckReport& report)
     {
         showPagesAt ({ 0.1f }, format, path, shots, report);
+    }
+
+    // Knob index to the unit's control number.
+    constexpr int controlOf[] { 1, 3, 5, 7, 9, 2, 4, 6, 8 };
+
+    /** A length of the window at the default size setting 0.1. */
+    int at (float v) { return static_cast<int> (v * 0.1f + v); }
+
+    /** The middle of a row's name in the preset column in place slot (0 to 2): each column is
+        inset by 8, its table has a 1 pixel outline, a 28 pixel header and 22 pixel rows, and the
+        names follow the icon column. */
+    juce::Point<int> presetRow (int slot, int row)
+    {
+        const float columnX[] { 7.0f, 170.0f, 340.0f };
+        return { at (columnX[slot]) + 8 + 1 + at (15) + 40, at (5) + 8 + 1 + 28 + 22 * row + 11 };
+    }
+
+    // The preset the user loads: knob i at (i + 1) / 10.
+    float presetValue (int knob) { return static_cast<float> (knob + 1) / 10.0f; }
+
+    juce::String presetText()
+    {
+        juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Root>\r\n");
+        for (int knob = 0; knob < 9; ++knob)
+            text << "  <Knob" << knob << ">" << presetValue (knob) << "</Knob" << knob << ">\r\n";
+        return text + "</Root>\r\n";
+    }
+
+    juce::File presetRoot (const juce::File& home) { return home.getChildFile ("Documents/Quellmar/Presets/LumoraRC"); }
+
+    /** The preset page's blue beside the columns; the main page is dark grey there. */
+    bool showsPresetPage (const juce::Image& window)
+    {
+        const auto c = window.isValid() ? window.getPixelAt (at (560), at (60)) : juce::Colour();
+        return c.getBlue() > c.getRed() + 40 && c.getBlue() > 80;
+    }
+
+    /** A table in the column place rather than the page's blue, below the first rows. */
+    bool showsColumn (const juce::Image& window, int slot)
+    {
+        const auto p = presetRow (slot, 3);
+        const auto c = window.isValid() ? window.getPixelAt (p.x + 30, p.y) : juce::Colour();
+        return c.isOpaque() && std::abs (c.getBlue() - c.getRed()) < 40;
+    }
+
+    /** The preset page as a user works it: "Presets", a folder, a preset that the unit must
+        receive, "Save" under a new name beside it and a rename in place. */
+    void workPresets (juce::AudioPluginFormat& format, const juce::String& path, const juce::File& shots, CheckReport& report)
+    {
+        const auto prefix = format.getName().toLowerCase() + "-presets-";
+
+        WindowSession::Options options;
+        options.shotFolder = shots;
+        options.prepareHome = [] (const juce::File& home)
+        {
+            const auto root = presetRoot (home);
+            root.getChildFile ("Bass").createDirectory();
+            root.getChildFile ("Drums").createDirectory();
+            root.getChildFile ("Drums/Kick.fxb").replaceWithText (presetText());
+        };
+
+        WindowSession session (format, path, options, report);
+        if (! session.isOpen() || session.getUnit() == nullptr)
+            return;
+
+        const auto root = presetRoot (session.getHome());
+        auto& unit = *session.getUnit();
+        const auto& parameters = session.getPlugin().getParameters();
+
+        report.expect (session.waitForMainPage (20s), "the main page shows");
+        session.runFor (500ms);
+        session.saveShot (prefix + "1-main");
+
+        // "Presets" opens the page; the first column lists Bass and Drums.
+        session.click (at (745) + at (50) / 2, at (5) + at (15) / 2);
+        report.expect (session.runUntil ([&]
+                                         { return showsPresetPage (session.capture()); },
+                                         5s),
+                       "\"Presets\" opens the preset page");
+        session.saveShot (prefix + "2-page");
+
+        const auto drums = presetRow (0, 1);
+        session.click (drums.x, drums.y);
+        report.expect (session.runUntil ([&]
+                                         { return showsColumn (session.capture(), 1); },
+                                         5s),
+                       "a press on \"Drums\" opens it in the second column");
+        session.saveShot (prefix + "3-folder");
+
+        // A press on Kick.fxb loads it: the knobs take its values, and then the unit.
+        const auto kick = presetRow (1, 0);
+        session.click (kick.x, kick.y);
+        const bool received = session.runUntil ([&]
+                                                {
+                                                    for (int knob = 0; knob < 9; ++knob)
+                                                        if (std::abs (unit.getRow (controlOf[knob]).value - static_cast<int> (presetValue (knob) * 127.0f)) > 1)
+                                                            return false;
+                                                    return true; },
+                                                10s);
+        report.expect (received, "the unit received the nine values of Kick.fxb");
+        report.expect (std::abs (parameters[8]->getValue() - presetValue (8)) < 0.006f, "the host sees them too");
+        session.saveShot (prefix + "4-loaded");
+
+        // "Save" under a typed name writes beside the loaded preset.
+        session.click (at (641) + 60, at (145 - 45) + at (15) / 2);
+        session.pressKey ("ctrl+a");
+        session.typeText ("Snare");
+        session.saveShot (prefix + "5-name");
+        session.click (at (641) + 60, at (145 - 25) + at (15) / 2);
+        const auto snare = root.getChildFile ("Drums/Snare.fxb");
+        const bool saved = session.runUntil ([&]
+                                             { return snare.existsAsFile(); },
+                                             5s);
+        report.expect (saved, "\"Save\" writes Drums/Snare.fxb");
+        session.runFor (300ms);
+        const auto document = juce::XmlDocument::parse (snare);
+        report.expect (document != nullptr && std::abs (document->getChildElementAllSubText ("Knob8", {}).getFloatValue() - presetValue (8)) < 0.01f,
+                       "with the loaded values");
+        session.saveShot (prefix + "6-saved");
+
+        // A double click edits the name in place; Return renames the file.
+        const auto second = presetRow (1, 1);
+        session.doubleClick (second.x, second.y);
+        session.pressKey ("ctrl+a");
+        session.typeText ("Clap.fxb");
+        session.saveShot (prefix + "7-renaming");
+        session.pressKey ("Return");
+        const auto clap = root.getChildFile ("Drums/Clap.fxb");
+        report.expect (session.runUntil ([&]
+                                         { return clap.existsAsFile() && ! snare.exists(); },
+                                         5s),
+                       "Snare.fxb is renamed to Clap.fxb");
+        report.expect (root.getChildFile ("Drums/Kick.fxb").existsAsFile(), "and Kick.fxb is still there");
+        session.runFor (300ms);
+        session.saveShot (prefix + "8-renamed");
     }
 
     /** The share of pixels (0..1) that differ between two captures of the same area. */
@@ -237,6 +378,225 @@ namespace
                        "the preferences window closes when its plug-in instance goes");
     }
 
+    constexpr int probeKnob = 2; // "High Freq": turned on a unit to see whether the host follows it
+
+    /** Types an address into the four fields of the address entry, as a user does: a click into
+        each field, then its digits. */
+    void typeAddress (WindowSession& session, float size, const std::array<const char*, 4>& octets)
+    {
+        const auto plan = computeEditorLayout (size, ProductDesign());
+        for (size_t i = 0; i < octets.size(); ++i)
+        {
+            session.click (plan.ipEditors[i].getCentreX(), plan.ipEditors[i].getCentreY());
+            session.typeText (octets[i]);
+        }
+    }
+
+    void clickOk (WindowSession& session, float size)
+    {
+        const auto plan = computeEditorLayout (size, ProductDesign());
+        session.click (plan.okButtons[0].getCentreX(), plan.okButtons[0].getCentreY());
+    }
+
+    int colourDistance (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
+    }
+
+    /** Picks an entry (from 1) of a device-choice dialog's list as a user does: a click opens the
+        list's menu under it, with the chosen entry marked; a click on an entry takes it. Where the
+        list and the entries lie is read from the screen: the list is the first thing above the
+        buttons' row at a tenth of the width, and the marked entry's band gives the entries' height. */
+    bool chooseEntry (WindowSession& session, juce::Rectangle<int> dialog, int entry)
+    {
+        const auto image = captureScreen (dialog);
+        if (! image.isValid())
+            return false;
+
+        const auto x = dialog.getWidth() / 10 + 3;
+        const auto background = image.getPixelAt (x, dialog.getHeight() - 12);
+        int listBottom = -1;
+        for (int y = dialog.getHeight() - 13; y > dialog.getHeight() / 3 && listBottom < 0; --y)
+            if (colourDistance (image.getPixelAt (x, y), background) > 24)
+                listBottom = y;
+        if (listBottom < 0)
+            return false;
+
+        session.clickOnScreen ({ dialog.getX() + x + 10, dialog.getY() + listBottom - 8 });
+        session.runFor (500ms);
+
+        const juce::Rectangle<int> below (dialog.getX(), dialog.getY() + listBottom + 1, dialog.getWidth(), 200);
+        const auto menu = captureScreen (below);
+        const auto column = dialog.getWidth() / 10 + 4; // left of the mark and the texts
+        const auto marked = menu.getPixelAt (column, 10);
+        int top = 10, bottom = 10;
+        while (top > 0 && colourDistance (menu.getPixelAt (column, top - 1), marked) < 8)
+            --top;
+        while (bottom < menu.getHeight() - 1 && colourDistance (menu.getPixelAt (column, bottom + 1), marked) < 8)
+            ++bottom;
+        const auto entryHeight = bottom - top + 1;
+
+        if (entryHeight < 10 || entryHeight > 60)
+            return false;
+
+        session.clickOnScreen ({ below.getX() + column, below.getY() + top + (entry - 1) * entryHeight + entryHeight / 2 });
+        session.runFor (300ms);
+        return true;
+    }
+
+    /** Clicks a dialog's first (leftmost) button: the buttons sit centred in a row that ends at
+        95 % of the height; the first pixel of that row that differs from the background is the
+        first button's edge. */
+    bool clickFirstButton (WindowSession& session, juce::Rectangle<int> dialog)
+    {
+        const auto image = captureScreen (dialog);
+        if (! image.isValid())
+            return false;
+
+        const auto row = juce::roundToInt (static_cast<float> (dialog.getHeight()) * 0.95f) - 12;
+        const auto background = image.getPixelAt (8, row);
+        for (int x = 9; x < image.getWidth() / 2 + 40; ++x)
+        {
+            if (colourDistance (image.getPixelAt (x, row), background) > 24)
+            {
+                session.clickOnScreen ({ dialog.getX() + x + 14, dialog.getY() + row });
+                return true;
+            }
+        }
+        return false;
+    }
+
+    /** Waits for the dialog titled so, shows its first screenshot, picks the second entry and
+        answers OK, as a user does; <shot>.png and <shot>-second-chosen.png go to the shot folder.
+        Between the screenshot and the pick, beforeChoosing runs. */
+    bool chooseSecondEntry (WindowSession& session, const juce::String& title, const juce::String& shot, const juce::String& why, CheckReport& report, const std::function<void()>& beforeChoosing = {})
+    {
+        const auto dialog = session.waitForWindowTitled (title, 30s);
+        report.expect (dialog.has_value(), why);
+        if (! dialog)
+            return false;
+        session.saveScreenShot (shot, *dialog);
+
+        if (beforeChoosing)
+            beforeChoosing();
+        report.expect (chooseEntry (session, *dialog, 2), "the dialog's list is there");
+        session.saveScreenShot (shot + "-second-chosen", *dialog);
+        report.expect (clickFirstButton (session, *dialog), "the dialog's OK button is there");
+        return true;
+    }
+
+    /** With no unit answering the window offers the address entry; the user types the second
+        unit's address and presses OK, and the plug-in mirrors that unit (not the first one, which
+        also answers). */
+    void enterAnAddress (juce::AudioPluginFormat& format, const juce::String& path, const juce::File& shots, CheckReport& report)
+    {
+        const auto prefix = format.getName().toLowerCase() + "-";
+        WindowSession::Options options;
+        options.withUnit = false;
+        options.shotFolder = shots;
+
+        WindowSession session (format, path, options, report);
+        if (! session.isOpen())
+            return;
+
+        report.expect (session.waitForNotFoundPage (30s), "with no unit answering the address entry shows");
+        auto* first = session.addUnit (1, "LUMORARC01");
+        auto* second = session.addUnit (2, "LUMORARC02");
+        if (first == nullptr || second == nullptr)
+            return;
+
+        typeAddress (session, options.sizeSetting, { "10", "201", "2", "2" });
+        session.saveShot (prefix + "address-entry-typed");
+        clickOk (session, options.sizeSetting);
+
+        report.expect (session.waitForMainPage (30s), "OK with the second unit's address shows the main page");
+        session.saveShot (prefix + "address-entry-found");
+        report.expect (session.hostFollows (*second, probeKnob, 100, 10s), "the plug-in mirrors the unit whose address was typed");
+        const auto asked = first->requests();
+        report.expect (std::find (asked.begin(), asked.end(), "/info") == asked.end() && first->knobRequests().empty(),
+                       "the other unit is not mirrored (it was asked " + juce::String (static_cast<int> (asked.size())) + " pages, "
+                           + juce::String (first->discoveryRequests()) + " discoveries)");
+    }
+
+    /** The device-choice dialogs a single instance meets, each answered as a user would:
+        - the stored unit is missing and two others answer: choose the second, which is mirrored;
+        - two units answer and neither proves itself during the search (their web pages fail
+          meanwhile): choose the second in the several-units dialog, which is mirrored;
+        - the stored unit is missing and one other answers: Escape leaves the address entry. */
+    void chooseAUnit (juce::AudioPluginFormat& format, const juce::String& path, const juce::File& shots, CheckReport& report)
+    {
+        const auto prefix = format.getName().toLowerCase() + "-";
+        WindowSession::Options options;
+        options.shotFolder = shots;
+
+        {
+            options.storedSerial = "LUMORARC09";
+            options.unitCount = 2;
+            WindowSession session (format, path, options, report);
+            if (! session.isOpen())
+                return;
+
+            if (! chooseSecondEntry (session, "Where is my LumoraRC", prefix + "dialog-usual-device-missing", "with the stored unit missing and two others answering, the plug-in asks", report))
+                return;
+
+            report.expect (session.waitForMainPage (30s), "after the choice the main page shows");
+            auto* second = session.getUnit (2);
+            report.expect (second != nullptr && session.hostFollows (*second, probeKnob, 90, 10s), "the plug-in mirrors the second unit, as chosen");
+        }
+
+        {
+            options.storedSerial.clear();
+            options.beforeLoading = [] (WindowSession& s)
+            {
+                for (int link : { 1, 2 })
+                    if (auto* unit = s.getUnit (link))
+                        unit->setPageOverride ("/dinfo", "HTTP/1.1 404 Not Found\r\nConnection: close\r\n\r\nError 404: page not found");
+            };
+            WindowSession session (format, path, options, report);
+            if (! session.isOpen())
+                return;
+
+            // The units' pages work again by the time the user answers.
+            const auto pagesBack = [&]
+            {
+                for (int link : { 1, 2 })
+                    session.getUnit (link)->setPageOverride ("/dinfo", std::nullopt);
+            };
+            if (! chooseSecondEntry (session, "More then one device found", prefix + "dialog-several-devices", "two units that do not prove themselves: the several-units dialog asks", report, pagesBack))
+                return;
+
+            report.expect (session.waitForMainPage (30s), "after the choice the main page shows");
+            auto* first = session.getUnit (1);
+            auto* second = session.getUnit (2);
+            report.expect (session.hostFollows (*second, probeKnob, 80, 10s), "the plug-in mirrors the second unit, as chosen");
+            const auto asked = first->requests();
+            report.expect (std::find (asked.begin(), asked.end(), "/info") == asked.end(), "the first unit is not mirrored");
+            options.beforeLoading = nullptr;
+        }
+
+        {
+            options.storedSerial = "LUMORARC09";
+            options.withUnit = false;
+            options.beforeLoading = [] (WindowSession& s)
+            { s.addUnit (2, "LUMORARC02"); };
+            WindowSession session (format, path, options, report);
+            if (! session.isOpen())
+                return;
+
+            const auto dialog = session.waitForWindowTitled ("Where is my LumoraRC", 30s);
+            report.expect (dialog.has_value(), "with the stored unit missing and one other answering, the plug-in asks");
+            if (! dialog)
+                return;
+            session.saveScreenShot (prefix + "dialog-preset-device-missing", *dialog);
+            session.pressKey ("Escape");
+
+            report.expect (session.waitForNotFoundPage (10s), "Escape takes no unit: the address entry shows");
+            report.expect (! session.isWindowShowing ("Where is my LumoraRC"), "the answered dialog is gone");
+            const auto asked = session.getUnit (2)->requests();
+            report.expect (std::find (asked.begin(), asked.end(), "/info") == asked.end(), "the unit that was not chosen is not mirrored");
+        }
+    }
+
     struct Scenario
     {
         const char* name;
@@ -246,6 +606,9 @@ namespace
     const Scenario scenarios[] {
         { "pages", showPages },
         { "pages-default-size", showPagesAtTheDefaultSize },
+        { "address-entry", enterAnAddress },
+        { "choose-unit", chooseAUnit },
+        { "presets", workPresets },
         { "menu", useTheRightClickMenu },
     };
 }

@@ -27,8 +27,9 @@ namespace
     // Knob index to the unit's control number.
     constexpr int controlOf[] { 1, 3, 5, 7, 9, 2, 4, 6, 8 };
 
-    /** A fresh home per session, holding the preferences file with the size to show. */
-    juce::File makeHome (float sizeSetting)
+    /** A fresh home per session, holding the preferences file with the size to show and the
+        serial number known from earlier sessions. */
+    juce::File makeHome (float sizeSetting, const std::string& serial)
     {
         const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
                               .getNonexistentChildFile ("lumora-window", {}, false);
@@ -39,6 +40,7 @@ namespace
 
         GuiSettingsValues values;
         values.size = sizeSetting;
+        values.serial = serial;
         const auto folder = data.getChildFile ("Quellmar/LumoraRC/1");
         folder.createDirectory();
         folder.getChildFile ("GuiSettings.txt").replaceWithText (makeGuiSettingsText (values));
@@ -98,27 +100,16 @@ bool hasDisplay()
 WindowSession::WindowSession (juce::AudioPluginFormat& format, const juce::String& path, const Options& sessionOptions, CheckReport& checkReport)
     : report (checkReport), options (sessionOptions)
 {
-    home = makeHome (options.sizeSetting);
+    home = makeHome (options.sizeSetting, options.storedSerial);
+    if (options.prepareHome)
+        options.prepareHome (home);
 
     if (options.withUnit)
-    {
-        const auto units = lumora::tools::runnerUnitNamespaces();
-        report.expect (! units.empty(), "a unit namespace from the runner");
-        if (! units.empty())
-        {
-            sim::UnitConfig config;
-            config.address = "10.201.1.2";
-            config.networkNamespace = units[0];
-            config.firmware = options.firmware;
-            unit = std::make_unique<sim::UnitSimulator> (config);
-            for (int knob = 0; knob < 9; ++knob)
-                unit->setRow (controlOf[knob], { 14 * (knob + 1), 127, 0, 0, 0 });
-            for (int control : { 0, 10, 11, 12 })
-                unit->setRow (control, { control == 11 ? 1 : 0, 1, 0, 0, 0 });
-            unit->setRow (13, { 0, 127, 0, 0, 0 });
-            report.expect (unit->start(), "simulated unit serves at 10.201.1.2");
-        }
-    }
+        for (int link = 1; link <= std::max (1, options.unitCount); ++link)
+            addUnit (link, "LUMORARC0" + std::to_string (link));
+
+    if (options.beforeLoading)
+        options.beforeLoading (*this);
 
     juce::PluginDescription description;
     plugin = loadPlugin (format, path, description, report);
@@ -150,9 +141,69 @@ WindowSession::~WindowSession()
         plugin->releaseResources();
     plugin.reset();
 
-    if (unit != nullptr)
+    for (auto& unit : units)
         unit->stop();
     home.deleteRecursively();
+}
+
+std::string WindowSession::unitAddress (int link)
+{
+    return "10.201." + std::to_string (link) + ".2";
+}
+
+sim::UnitSimulator* WindowSession::addUnit (int link, const std::string& serial)
+{
+    const auto namespaces = lumora::tools::runnerUnitNamespaces();
+    report.expect (static_cast<int> (namespaces.size()) >= link, "unit namespace " + juce::String (link) + " from the runner");
+    if (link < 1 || static_cast<int> (namespaces.size()) < link)
+        return nullptr;
+
+    sim::UnitConfig config;
+    config.address = unitAddress (link);
+    config.networkNamespace = namespaces[static_cast<size_t> (link - 1)];
+    config.firmware = options.firmware;
+    config.serial = serial;
+    config.mac = "02:00:00:00:00:0" + std::to_string (link);
+    auto unit = std::make_unique<sim::UnitSimulator> (config);
+    for (int knob = 0; knob < 9; ++knob)
+        unit->setRow (controlOf[knob], { 14 * (knob + 1), 127, 0, 0, 0 });
+    for (int control : { 0, 10, 11, 12 })
+        unit->setRow (control, { control == 11 ? 1 : 0, 1, 0, 0, 0 });
+    unit->setRow (13, { 0, 127, 0, 0, 0 });
+    report.expect (unit->start(), "simulated unit serves at " + juce::String (config.address));
+
+    units.push_back (std::move (unit));
+    return units.back().get();
+}
+
+sim::UnitSimulator* WindowSession::getUnit (int link) noexcept
+{
+    for (auto& unit : units)
+        if (unit->config().address == unitAddress (link))
+            return unit.get();
+    return nullptr;
+}
+
+bool WindowSession::hostFollows (sim::UnitSimulator& unit, int knob, int value, std::chrono::milliseconds limit)
+{
+    if (plugin == nullptr || knob < 0 || knob >= 9)
+        return false;
+
+    // The knob is turned again now and then: a turn made while the plug-in still takes over the
+    // unit's panel on first contact can be overwritten by what the plug-in sends back.
+    const auto expected = static_cast<float> (value) / 127.0f;
+    auto* parameter = plugin->getParameters()[knob];
+    const auto follows = [&]
+    { return std::abs (parameter->getValue() - expected) <= 0.006f; };
+
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        unit.turn (controlOf[knob], value);
+        if (runUntil (follows, 2s))
+            return true;
+    }
+    return follows();
 }
 
 int WindowSession::getWidth() const { return holder != nullptr ? holder->getWidth() : 0; }
@@ -249,6 +300,29 @@ juce::Image WindowSession::save (const juce::String& name, const juce::Image& im
     return image;
 }
 
+bool WindowSession::isWindowShowing (const juce::String& title)
+{
+    return xdisplay::findWindow (title.toStdString()).has_value();
+}
+
+std::optional<juce::Rectangle<int>> WindowSession::waitForWindowTitled (const juce::String& title, std::chrono::milliseconds limit)
+{
+    std::optional<xdisplay::WindowArea> found;
+    if (! runUntil ([&]
+                    {
+                        found = xdisplay::findWindow (title.toStdString());
+                        return found.has_value(); },
+                    limit))
+        return std::nullopt;
+
+    // Give the new window a moment to be drawn before it is looked at, and read its place again.
+    runFor (300ms);
+    found = xdisplay::findWindow (title.toStdString());
+    if (! found)
+        return std::nullopt;
+    return juce::Rectangle<int> (found->x, found->y, found->width, found->height);
+}
+
 bool WindowSession::waitForMainPage (std::chrono::milliseconds limit)
 {
     // A point of the front panel that no knob, switch or label covers.
@@ -295,6 +369,23 @@ void WindowSession::click (int x, int y, int button)
 {
     const auto origin = holder != nullptr ? holder->getScreenPosition() : juce::Point<int>();
     runXdotool ({ "mousemove", "--sync", juce::String (origin.x + x), juce::String (origin.y + y), "click", juce::String (button) });
+    runFor (100ms);
+}
+
+void WindowSession::clickOnScreen (juce::Point<int> position)
+{
+    // The pointer rests first: a menu marks the entry under it on its own timer, and a click
+    // chooses the entry it marked.
+    runXdotool ({ "mousemove", "--sync", juce::String (position.x), juce::String (position.y) });
+    runFor (250ms);
+    runXdotool ({ "click", "1" });
+    runFor (100ms);
+}
+
+void WindowSession::doubleClick (int x, int y)
+{
+    const auto origin = holder != nullptr ? holder->getScreenPosition() : juce::Point<int>();
+    runXdotool ({ "mousemove", "--sync", juce::String (origin.x + x), juce::String (origin.y + y), "click", "--repeat", "2", "--delay", "80", "1" });
     runFor (100ms);
 }
 

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace lumora::sim
 {
@@ -26,15 +28,30 @@ public:
         float sizeSetting = 0.1f;
         bool withUnit = true; // a simulated unit in the runner's first unit namespace
         std::string firmware = "1.4.017";
+        std::string storedSerial; // the serial number "GuiSettings.txt" holds; empty: none known
+        int unitCount = 1; // with withUnit: units on the runner's links 1 .. unitCount
+        std::function<void (WindowSession&)> beforeLoading; // after the units start, before the plug-in loads
         juce::File shotFolder;
+        std::function<void (const juce::File& home)> prepareHome; // files the plug-in finds at its start
     };
+
+    /** The address of the simulated unit on the runner's unit link (from 1). */
+    static std::string unitAddress (int link);
 
     WindowSession (juce::AudioPluginFormat& format, const juce::String& path, const Options& options, CheckReport& report);
     ~WindowSession();
 
     bool isOpen() const noexcept { return editor != nullptr; }
     juce::AudioPluginInstance& getPlugin() noexcept { return *plugin; }
-    sim::UnitSimulator* getUnit() noexcept { return unit.get(); }
+    const juce::File& getHome() const noexcept { return home; }
+    /** The simulated unit on the runner's unit link (from 1); null when none was started there. */
+    sim::UnitSimulator* getUnit (int link = 1) noexcept;
+
+    /** Starts a further simulated unit, with the same front panel, on the runner's unit link (from 1). */
+    sim::UnitSimulator* addUnit (int link, const std::string& serial);
+
+    /** Waits until the host's parameter of a knob follows a turn of that knob on the unit. */
+    bool hostFollows (sim::UnitSimulator& unit, int knob, int value, std::chrono::milliseconds limit);
 
     /** Runs the host's message loop (and its audio callback) until condition holds or the time is up. */
     bool runUntil (const std::function<bool()>& condition, std::chrono::milliseconds limit);
@@ -55,6 +72,13 @@ public:
     /** Where the window's top left corner lies on the screen. */
     juce::Point<int> getScreenPosition() const;
 
+    /** The screen rectangle of the top-level window titled exactly so, once it shows (the plug-in's
+        dialogs are windows of their own). */
+    std::optional<juce::Rectangle<int>> waitForWindowTitled (const juce::String& title, std::chrono::milliseconds limit);
+
+    /** Whether a top-level window with this title shows now. */
+    bool isWindowShowing (const juce::String& title);
+
     /** Waits until the window shows the main page: the front panel drawn where the connection
         pages are plain black or white. */
     bool waitForMainPage (std::chrono::milliseconds limit);
@@ -64,6 +88,8 @@ public:
 
     // Input through xdotool, window-relative coordinates.
     void click (int x, int y, int button = 1);
+    void clickOnScreen (juce::Point<int> position);
+    void doubleClick (int x, int y);
     void typeText (const juce::String& text);
     void pressKey (const juce::String& keyName);
 
@@ -79,7 +105,7 @@ private:
     CheckReport& report;
     Options options;
     juce::File home;
-    std::unique_ptr<sim::UnitSimulator> unit;
+    std::vector<std::unique_ptr<sim::UnitSimulator>> units;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<Holder> holder;

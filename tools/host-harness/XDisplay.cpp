@@ -52,4 +52,42 @@ std::vector<std::uint32_t> grab (int x, int y, int width, int height)
     XCloseDisplay (display);
     return pixels;
 }
+
+std::optional<WindowArea> findWindow (const std::string& title)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return std::nullopt;
+
+    std::optional<WindowArea> found;
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+
+    // Without a window manager the top-level windows are the root window's own children.
+    if (XQueryTree (display, DefaultRootWindow (display), &rootReturn, &parent, &children, &count) != 0)
+    {
+        for (unsigned i = 0; i < count && ! found; ++i)
+        {
+            XWindowAttributes attributes {};
+            if (XGetWindowAttributes (display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+                continue;
+
+            // The framework stores titles as UTF-8 text properties: compare their bytes.
+            XTextProperty name {};
+            if (XGetWMName (display, children[i], &name) != 0 && name.value != nullptr)
+            {
+                if (title == std::string (reinterpret_cast<const char*> (name.value), name.nitems))
+                    found = WindowArea { attributes.x, attributes.y, attributes.width, attributes.height };
+                XFree (name.value);
+            }
+        }
+
+        if (children != nullptr)
+            XFree (children);
+    }
+
+    XCloseDisplay (display);
+    return found;
+}
 }

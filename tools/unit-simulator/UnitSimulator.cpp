@@ -14,6 +14,10 @@ namespace
 {
     using namespace std::chrono_literals;
 
+    // Long enough that a client's single receive has taken the first part before the second comes,
+    // also on a slow or busy machine (a sanitizer build, parallel tests).
+    constexpr auto splitReplyGap = 500ms;
+
     constexpr const char* okHeader = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n";
     constexpr const char* notFoundReply = "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\nError 404: page not found";
 
@@ -238,7 +242,7 @@ void UnitSimulator::serveConnection (platform::TcpSocket connection, const std::
     {
         const auto half = std::min (reply.find ("\r\n\r\n") != std::string::npos ? reply.find ("\r\n\r\n") + 4 : reply.size() / 2, reply.size() - 1);
         connection.sendAll (std::string_view (reply).substr (0, half), 2s, shouldStop);
-        std::this_thread::sleep_for (100ms);
+        std::this_thread::sleep_for (splitReplyGap);
         connection.sendAll (std::string_view (reply).substr (half), 2s, shouldStop);
     }
     else
@@ -277,6 +281,15 @@ std::string UnitSimulator::replyFor (const std::string& page) const
 
 void UnitSimulator::applyKnobRequest (const std::string& page)
 {
+    const auto pairs = parseKnobRequest (page);
+
+    const std::scoped_lock lock (mutex);
+    for (const auto& [control, value] : pairs)
+        rows[static_cast<size_t> (control)].value = value;
+}
+
+std::vector<std::pair<int, int>> parseKnobRequest (std::string_view page)
+{
     std::string_view rest (page);
     rest.remove_prefix (std::min (rest.size(), std::string_view ("/knob?").size()));
 
@@ -288,16 +301,16 @@ void UnitSimulator::applyKnobRequest (const std::string& page)
         rest = slash == std::string_view::npos ? std::string_view() : rest.substr (slash + 1);
     }
 
-    const std::scoped_lock lock (mutex);
-
+    std::vector<std::pair<int, int>> pairs;
     for (size_t i = 0; i + 1 < parts.size(); i += 2)
     {
         const auto control = readNumber (parts[i]);
         const auto value = readNumber (parts[i + 1]);
 
         if (control && value && isValidControl (*control))
-            rows[static_cast<size_t> (*control)].value = *value;
+            pairs.emplace_back (*control, *value);
     }
+    return pairs;
 }
 
 void UnitSimulator::serveDiscovery (std::stop_token stop)

@@ -11,7 +11,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace lumora::sim
@@ -20,7 +22,7 @@ namespace lumora::sim
 enum class HttpBehaviour
 {
     normal, // answers in one segment and closes
-    splitReply, // answers in two segments 100 ms apart, then closes
+    splitReply, // answers in two segments 500 ms apart, then closes
     stall, // reads the request and never answers; closes only when the client does or the unit stops
     refuse, // nothing listens: connections are refused
     ignoreConnections, // a full connection queue: connection attempts wait until the client gives up
@@ -52,6 +54,11 @@ struct UnitConfig
     std::string mac = "02:00:00:00:00:01";
     std::string firmware = "1.4.017";
 };
+
+/** The pairs of control number and value of a "/knob?c/v/c/v..." page, as the unit takes them:
+    each value read as a number and cut to a whole one, pairs whose control lies outside 0..13 or
+    that do not read as numbers left out. */
+std::vector<std::pair<int, int>> parseKnobRequest (std::string_view page);
 
 /** A simulated unit for tests and for trying the plug-in without hardware: answers the discovery,
     serves "/dinfo", "/info" and "/knob?" (one GET per connection), applies and records knob

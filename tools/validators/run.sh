@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the two plug-in validators on the built deliverables of one preset, inside the namespace
-# runner (the plug-in searches for its unit on every interface as soon as it is constructed):
+# runner (the plug-in searches for its unit on every interface from its first tick):
 # the VST3 SDK's validator on the VST3, pluginval at strictness 10 on the VST3 and on the VST2,
 # under Xvfb so that pluginval can open the plug-in's window. Any failure fails the run; the full
 # logs are left in build/<preset>/validators.

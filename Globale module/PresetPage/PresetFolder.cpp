@@ -1,0 +1,189 @@
+#include "PresetFolder.h"
+
+#include <algorithm>
+
+namespace PresetFolder
+{
+namespace
+{
+    // Presets are a few hundred bytes; anything near this is not one, and copying it would hold
+    // the message thread for long.
+    constexpr size_t maxPasteBytes = 64 * 1024 * 1024;
+
+    juce::String quoted (const juce::String& text) { return "\"" + text + "\""; }
+
+    bool isControlCharacter (juce::juce_wchar c) noexcept
+    {
+        return c < 0x20 || (c >= 0x7f && c <= 0x9f);
+    }
+
+    /** Writes the content into a new temporary file beside the target and gives it the target's
+        name: without replaceExisting only while nothing has that name. */
+    bool writeBeside (const juce::File& target, const std::string& content, bool replaceExisting)
+    {
+        const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+        {
+            juce::FileOutputStream stream (temporary.getFile());
+            if (! stream.openedOk() || ! stream.write (content.data(), content.size()))
+                return false;
+            stream.flush();
+            if (stream.getStatus().failed())
+                return false;
+        }
+
+        if (replaceExisting)
+            return temporary.overwriteTargetFileWithTemporary();
+
+        return platform::renameWithoutReplacing (temporary.getFile(), target) == platform::RenameResult::renamed;
+    }
+}
+
+std::optional<juce::String> problemWithName (const juce::String& name)
+{
+    const auto refused = [&name] (const char* reason)
+    { return quoted (name) + " cannot be used as a name: " + reason; };
+
+    if (name.isEmpty())
+        return juce::String ("A name cannot be empty.");
+    if (name == "." || name == "..")
+        return refused ("it names a folder itself.");
+    if (name.containsAnyOf ("/\\"))
+        return refused ("it must not contain \"/\" or \"\\\".");
+
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+        if (isControlCharacter (*p))
+            return juce::String ("A name cannot contain control characters.");
+
+    return std::nullopt;
+}
+
+std::vector<platform::FolderEntry> listEntries (const juce::File& folder)
+{
+    auto entries = platform::listFolder (folder);
+
+    std::erase_if (entries, [] (const platform::FolderEntry& entry)
+                   { return entry.kind == platform::EntryKind::folder && entry.name.startsWithChar ('.'); });
+
+    std::sort (entries.begin(), entries.end(), [] (const platform::FolderEntry& a, const platform::FolderEntry& b)
+               {
+                   const bool aIsFolder = a.kind == platform::EntryKind::folder;
+                   const bool bIsFolder = b.kind == platform::EntryKind::folder;
+                   if (aIsFolder != bIsFolder)
+                       return aIsFolder;
+                   const auto order = a.name.compareNatural (b.name);
+                   return order != 0 ? order < 0 : a.name < b.name; });
+
+    return entries;
+}
+
+juce::File saveTarget (const juce::File& folder, const juce::String& name)
+{
+    return folder.getChildFile (name.contains (".fxb") ? name : name + ".fxb");
+}
+
+Outcome renameEntry (const juce::File& entry, const juce::String& newName)
+{
+    if (const auto problem = problemWithName (newName))
+        return { false, *problem };
+
+    const auto oldName = entry.getFileName();
+    if (newName == oldName)
+        return { true, {} };
+
+    switch (platform::renameWithoutReplacing (entry, entry.getSiblingFile (newName)))
+    {
+        case platform::RenameResult::renamed:
+            return { true, {} };
+        case platform::RenameResult::targetExists:
+            return { false, "There is already something named " + quoted (newName) + " in this folder. " + quoted (oldName) + " keeps its name." };
+        case platform::RenameResult::failed:
+            break;
+    }
+
+    return { false, quoted (oldName) + " could not be renamed to " + quoted (newName) + "." };
+}
+
+Outcome deleteFile (const juce::File& file)
+{
+    switch (platform::entryKind (file))
+    {
+        case platform::EntryKind::regularFile:
+            if (platform::removeRegularFile (file))
+                return { true, {} };
+            break;
+        case platform::EntryKind::missing:
+            return { false, quoted (file.getFileName()) + " no longer exists." };
+        case platform::EntryKind::folder:
+        case platform::EntryKind::other:
+            return { false, quoted (file.getFileName()) + " is not a preset file and was not deleted." };
+    }
+
+    return { false, quoted (file.getFileName()) + " could not be deleted." };
+}
+
+PasteOutcome pasteFile (const juce::File& source, const juce::File& folder, bool replaceExisting)
+{
+    const auto nothingPasted = [&] (const juce::String& reason) -> PasteOutcome
+    { return { PasteStatus::failed, reason + " Nothing was pasted." }; };
+
+    if (platform::entryKind (source) != platform::EntryKind::regularFile)
+        return nothingPasted ("The copied preset " + quoted (source.getFileName()) + " no longer exists.");
+
+    if (platform::entryKind (folder) != platform::EntryKind::folder)
+        return nothingPasted ("The folder " + quoted (folder.getFileName()) + " no longer exists.");
+
+    const auto target = folder.getChildFile (source.getFileName());
+
+    if (platform::isSameFile (source, target))
+        return { PasteStatus::sameFile, {} };
+
+    switch (platform::entryKind (target))
+    {
+        case platform::EntryKind::missing:
+            break;
+        case platform::EntryKind::regularFile:
+            if (! replaceExisting)
+                return { PasteStatus::targetExists, {} };
+            break;
+        case platform::EntryKind::folder:
+        case platform::EntryKind::other:
+            return nothingPasted ("There is already a folder or other item named " + quoted (target.getFileName()) + " in " + quoted (folder.getFileName()) + ".");
+    }
+
+    const auto content = platform::readRegularFile (source, maxPasteBytes);
+    if (! content.has_value())
+        return nothingPasted ("The copied preset " + quoted (source.getFileName()) + " could not be read.");
+
+    if (writeBeside (target, *content, replaceExisting))
+        return { PasteStatus::pasted, {} };
+
+    // Someone made a file of that name meanwhile: it is theirs, so ask again.
+    if (! replaceExisting && platform::entryKind (target) == platform::EntryKind::regularFile)
+        return { PasteStatus::targetExists, {} };
+
+    return nothingPasted (quoted (source.getFileName()) + " could not be written into " + quoted (folder.getFileName()) + ".");
+}
+
+juce::String freeFolderName (const juce::File& folder)
+{
+    const juce::String base ("untitled folder");
+    auto name = base;
+
+    // Taken means any entry at all: a file of that name must never be mistaken for the new folder.
+    for (int n = 1; platform::entryKind (folder.getChildFile (name)) != platform::EntryKind::missing; ++n)
+        name = base + " " + juce::String (n);
+
+    return name;
+}
+
+NewFolder createNewFolder (const juce::File& folder)
+{
+    const auto name = freeFolderName (folder);
+    const auto candidate = folder.getChildFile (name);
+
+    if (candidate.createDirectory().wasOk() && platform::entryKind (candidate) == platform::EntryKind::folder)
+        return { name, {} };
+
+    return { {}, "No new folder could be made in " + quoted (folder.getFileName()) + "." };
+}
+}

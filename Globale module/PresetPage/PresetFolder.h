@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/FileEntries.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+/** What the preset browser does to files and folders. Every operation either does all it was asked
+    or changes nothing, and then says why in a message for the user: these are the user's presets. */
+namespace PresetFolder
+{
+/** Why a typed name cannot be the name of one file or folder in a folder, or nothing when it can:
+    it must not be empty, "." or "..", nor hold a path separator or a control character. */
+std::optional<juce::String> problemWithName (const juce::String& name);
+
+/** The entries the browser shows of a folder: its real sub-folders whose names do not begin with
+    ".", then its regular files (all of them), each group in natural name order. */
+std::vector<platform::FolderEntry> listEntries (const juce::File& folder);
+
+/** The file that "Save" writes for a typed name: ".fxb" is appended unless the name holds it. */
+juce::File saveTarget (const juce::File& folder, const juce::String& name);
+
+struct Outcome
+{
+    bool done = false;
+    juce::String message; // for the user when nothing was done
+};
+
+/** Gives a file or folder a new name in its folder. An entry of that name is never replaced. */
+Outcome renameEntry (const juce::File& entry, const juce::String& newName);
+
+/** Deletes one regular file, never a folder. */
+Outcome deleteFile (const juce::File& file);
+
+enum class PasteStatus
+{
+    pasted,
+    sameFile, // the copied file is the target itself: nothing to do
+    targetExists, // the user has to agree before the file of that name is replaced
+    failed
+};
+
+struct PasteOutcome
+{
+    PasteStatus status = PasteStatus::failed;
+    juce::String message; // for the user when it failed
+};
+
+/** Copies a file into a folder under its own name. The copy is written into a temporary file in
+    the folder first and takes the target's name only once it is complete, so a failed copy leaves
+    the folder as it was. An existing file of that name is replaced only with replaceExisting. */
+PasteOutcome pasteFile (const juce::File& source, const juce::File& folder, bool replaceExisting);
+
+/** "untitled folder", or that name followed by " " and the smallest number from 1 that nothing in
+    the folder is called yet. */
+juce::String freeFolderName (const juce::File& folder);
+
+struct NewFolder
+{
+    juce::String name; // empty when no folder was made
+    juce::String message;
+};
+
+/** Makes a new folder under a free name. */
+NewFolder createNewFolder (const juce::File& folder);
+}

@@ -1,0 +1,342 @@
+#include "Globale module/PresetPage/PresetFolder.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+using namespace lumora::test;
+
+namespace
+{
+/** A fresh folder tree under the test's temporary home. */
+struct PresetFolderFixture : public ::testing::Test
+{
+    PresetFolderFixture() { root.createDirectory(); }
+
+    juce::File file (const char* relativePath, const std::string& text = "preset")
+    {
+        auto result = root.getChildFile (relativePath);
+        writeText (result, text);
+        return result;
+    }
+
+    juce::File folder (const char* relativePath)
+    {
+        auto result = root.getChildFile (relativePath);
+        result.createDirectory();
+        return result;
+    }
+
+    /** Every name in a folder, hidden ones included: no temporary file may stay behind. */
+    static juce::StringArray allNames (const juce::File& where)
+    {
+        juce::StringArray names;
+        for (const auto& entry : juce::RangedDirectoryIterator (where, false, "*", juce::File::findFilesAndDirectories))
+            names.add (entry.getFile().getFileName());
+        names.sort (false);
+        return names;
+    }
+
+    static juce::StringArray namesOf (const std::vector<platform::FolderEntry>& entries)
+    {
+        juce::StringArray names;
+        for (const auto& entry : entries)
+            names.add ((entry.kind == platform::EntryKind::folder ? "folder " : "file ") + entry.name);
+        return names;
+    }
+
+    juce::File root = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("tree");
+};
+}
+
+TEST_F (PresetFolderFixture, ListsRealFoldersThenRegularFilesInNaturalOrder)
+{
+    folder ("Drums");
+    folder ("bass");
+    folder (".hidden");
+    file (".dotfile");
+    file ("Preset 10.fxb");
+    file ("Preset 2.fxb");
+    file ("notes.txt");
+
+#if ! defined(_WIN32) // links, FIFOs and names that are not text are what Linux folders hold
+    const auto outside = folder ("../outside");
+    file ("../outside/elsewhere.fxb");
+    ASSERT_TRUE (outside.createSymbolicLink (root.getChildFile ("link to folder"), false));
+    ASSERT_TRUE (root.getChildFile ("notes.txt").createSymbolicLink (root.getChildFile ("link to file"), false));
+    ASSERT_TRUE (makeFifo (root.getChildFile ("pipe")));
+    ASSERT_TRUE (makeFileWithRawName (root, "latin1 \xe9t\xe9.fxb"));
+#endif
+
+    // Neither the FIFO nor the links nor the name in another encoding are listed, and listing the
+    // FIFO's folder does not wait for a writer.
+    const juce::StringArray expected { "folder bass", "folder Drums", "file .dotfile", "file notes.txt", "file Preset 2.fxb", "file Preset 10.fxb" };
+    EXPECT_EQ (namesOf (PresetFolder::listEntries (root)), expected);
+}
+
+TEST_F (PresetFolderFixture, ListsNothingForAMissingOrEmptyFolder)
+{
+    EXPECT_TRUE (PresetFolder::listEntries (root).empty());
+    EXPECT_TRUE (PresetFolder::listEntries (root.getChildFile ("missing")).empty());
+    EXPECT_TRUE (PresetFolder::listEntries (file ("plain.fxb")).empty());
+}
+
+TEST (PresetFolder, AcceptsOnlyOneLeafNameAsATypedName)
+{
+    const std::pair<const char*, bool> cases[] {
+        { "Presetname", true },
+        { "My preset.fxb", true },
+        { ".hidden", true },
+        { "...", true },
+        { "", false },
+        { ".", false },
+        { "..", false },
+        { "a/b", false },
+        { "../escape", false },
+        { "a\\b", false },
+        { "line\nbreak", false },
+        { "tab\there", false },
+        { "delete\x7f", false },
+    };
+
+    for (const auto& [name, accepted] : cases)
+    {
+        SCOPED_TRACE (name);
+        const auto problem = PresetFolder::problemWithName (juce::String::fromUTF8 (name));
+        EXPECT_EQ (! problem.has_value(), accepted);
+        if (problem.has_value())
+        {
+            EXPECT_TRUE (problem->isNotEmpty());
+        }
+    }
+}
+
+TEST (PresetFolder, AddsTheExtensionUnlessTheNameHoldsIt)
+{
+    const juce::File folder ("/presets");
+    const std::pair<const char*, const char*> cases[] {
+        { "Presetname", "Presetname.fxb" },
+        { "Kick.fxb", "Kick.fxb" },
+        { "Kick.fxb.old", "Kick.fxb.old" },
+        { "Kick.FXB", "Kick.FXB.fxb" },
+    };
+
+    for (const auto& [typed, saved] : cases)
+    {
+        SCOPED_TRACE (typed);
+        EXPECT_EQ (PresetFolder::saveTarget (folder, typed), folder.getChildFile (saved));
+    }
+}
+
+TEST_F (PresetFolderFixture, NamesANewFolderAfterWhateverIsTakenAlready)
+{
+    const struct
+    {
+        std::vector<const char*> folders, files;
+        const char* expected;
+    } cases[] {
+        { {}, {}, "untitled folder" },
+        { { "untitled folder" }, {}, "untitled folder 1" },
+        { { "untitled folder", "untitled folder 1" }, {}, "untitled folder 2" },
+        { { "untitled folder 1" }, {}, "untitled folder" },
+        { {}, { "untitled folder" }, "untitled folder 1" }, // a file of that name is not the new folder
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.expected);
+        root.deleteRecursively();
+        root.createDirectory();
+        for (const auto* name : c.folders)
+            folder (name);
+        for (const auto* name : c.files)
+            file (name);
+
+        const auto made = PresetFolder::createNewFolder (root);
+        EXPECT_EQ (made.name, c.expected);
+        EXPECT_TRUE (root.getChildFile (c.expected).isDirectory());
+    }
+}
+
+TEST_F (PresetFolderFixture, RenamesButNeverReplacesWhatHasTheNewName)
+{
+    const struct
+    {
+        const char* from;
+        const char* to;
+        bool done;
+    } cases[] {
+        { "a.fxb", "renamed.fxb", true },
+        { "a.fxb", "a.fxb", true },
+        { "a.fxb", "b.fxb", false }, // an existing file keeps its content
+        { "a.fxb", "Folder", false },
+        { "Folder", "Empty folder", false }, // a plain rename would replace an empty folder
+        { "Folder", "Moved folder", true },
+        { "a.fxb", "", false },
+        { "a.fxb", "..", false },
+        { "a.fxb", "sub/escape.fxb", false },
+        { "a.fxb", "../escape.fxb", false },
+        { "a.fxb", "new\nline", false },
+        { "missing.fxb", "found.fxb", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.from) + " -> " + c.to);
+        root.deleteRecursively();
+        root.createDirectory();
+        file ("a.fxb", "A");
+        file ("b.fxb", "B");
+        file ("Folder/inside.fxb", "inside");
+        folder ("Empty folder");
+
+        const auto outcome = PresetFolder::renameEntry (root.getChildFile (c.from), juce::String::fromUTF8 (c.to));
+        EXPECT_EQ (outcome.done, c.done);
+        EXPECT_EQ (outcome.message.isEmpty(), c.done);
+
+        if (c.done)
+        {
+            const auto moved = root.getChildFile (c.to);
+            EXPECT_EQ (readText (juce::String (c.from) == "Folder" ? moved.getChildFile ("inside.fxb") : moved), juce::String (c.from) == "Folder" ? "inside" : "A");
+        }
+        else
+        {
+            // Both stay as they were.
+            EXPECT_EQ (readText (root.getChildFile ("a.fxb")), "A");
+            EXPECT_EQ (readText (root.getChildFile ("b.fxb")), "B");
+            EXPECT_EQ (readText (root.getChildFile ("Folder/inside.fxb")), "inside");
+            EXPECT_TRUE (root.getChildFile ("Empty folder").isDirectory());
+        }
+
+        EXPECT_FALSE (root.getChildFile ("escape.fxb").exists());
+        EXPECT_FALSE (root.getParentDirectory().getChildFile ("escape.fxb").exists());
+    }
+}
+
+TEST_F (PresetFolderFixture, DeletesOnlyARegularFile)
+{
+    const struct
+    {
+        const char* name;
+        bool done;
+    } cases[] {
+        { "preset.fxb", true },
+        { "Folder", false },
+        { "Empty folder", false },
+        { "link", false },
+        { "missing.fxb", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        root.deleteRecursively();
+        root.createDirectory();
+        file ("preset.fxb");
+        file ("Folder/inside.fxb", "inside");
+        folder ("Empty folder");
+        ASSERT_TRUE (root.getChildFile ("Folder").createSymbolicLink (root.getChildFile ("link"), false));
+
+        const auto outcome = PresetFolder::deleteFile (root.getChildFile (c.name));
+        EXPECT_EQ (outcome.done, c.done);
+        EXPECT_EQ (outcome.message.isEmpty(), c.done);
+        EXPECT_EQ (root.getChildFile (c.name).exists(), ! c.done && juce::String (c.name) != "missing.fxb");
+        EXPECT_EQ (readText (root.getChildFile ("Folder/inside.fxb")), "inside");
+    }
+}
+
+TEST_F (PresetFolderFixture, PastesThroughATemporaryFileAndReplacesOnlyWhenAllowed)
+{
+    using Status = PresetFolder::PasteStatus;
+
+    const struct
+    {
+        const char* name;
+        std::function<void (PresetFolderFixture&)> prepare;
+        const char* pasteInto;
+        bool replace;
+        Status expected;
+        const char* targetAfter; // content of Target/p.fxb afterwards; nullptr: no such file
+    } cases[] {
+        { "new", {}, "Target", false, Status::pasted, "new" },
+        { "existing, not yet allowed", [] (auto& f)
+          { f.file ("Target/p.fxb", "old"); },
+          "Target",
+          false,
+          Status::targetExists,
+          "old" },
+        { "existing, allowed", [] (auto& f)
+          { f.file ("Target/p.fxb", "old"); },
+          "Target",
+          true,
+          Status::pasted,
+          "new" },
+        { "onto itself", {}, "Source", true, Status::sameFile, nullptr },
+        { "source vanished", [] (auto& f)
+          { f.file ("Target/p.fxb", "old"); f.root.getChildFile ("Source/p.fxb").deleteFile(); },
+          "Target",
+          true,
+          Status::failed,
+          "old" },
+        { "source is now a FIFO", [] (auto& f)
+          { f.root.getChildFile ("Source/p.fxb").deleteFile(); makeFifo (f.root.getChildFile ("Source/p.fxb")); },
+          "Target",
+          true,
+          Status::failed,
+          nullptr },
+        { "a folder has the name", [] (auto& f)
+          { f.file ("Target/p.fxb/inside.fxb", "inside"); },
+          "Target",
+          true,
+          Status::failed,
+          nullptr },
+        { "folder vanished", [] (auto& f)
+          { f.root.getChildFile ("Target").deleteRecursively(); },
+          "Target",
+          false,
+          Status::failed,
+          nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        root.deleteRecursively();
+        root.createDirectory();
+        const auto source = file ("Source/p.fxb", "new");
+        folder ("Target");
+        if (c.prepare)
+            c.prepare (*this);
+        const auto namesBefore = allNames (root.getChildFile ("Target"));
+
+        const auto outcome = PresetFolder::pasteFile (source, root.getChildFile (c.pasteInto), c.replace);
+        EXPECT_EQ (outcome.status, c.expected);
+        EXPECT_EQ (outcome.message.isNotEmpty(), c.expected == Status::failed);
+
+        const auto target = root.getChildFile ("Target/p.fxb");
+        if (c.targetAfter != nullptr)
+        {
+            EXPECT_EQ (readText (target), c.targetAfter);
+        }
+        else if (c.expected != Status::sameFile)
+        {
+            EXPECT_FALSE (target.existsAsFile());
+        }
+
+        if (c.expected == Status::sameFile)
+        {
+            EXPECT_EQ (readText (source), "new");
+        }
+
+        // No temporary file stays behind, whatever happened.
+        auto namesAfter = namesBefore;
+        if (c.expected == Status::pasted)
+            namesAfter.addIfNotAlreadyThere ("p.fxb");
+        namesAfter.sort (false);
+        EXPECT_EQ (allNames (root.getChildFile ("Target")), namesAfter);
+
+        if (juce::String (c.name) == "a folder has the name")
+        {
+            EXPECT_EQ (readText (root.getChildFile ("Target/p.fxb/inside.fxb")), "inside");
+        }
+    }
+}

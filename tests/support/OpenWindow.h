@@ -1,0 +1,66 @@
+#pragma once
+
+#include "FakeUnit.h"
+#include "MessagePump.h"
+
+#include "Globale module/GlobalData/GlobalData.h"
+#include "Source/EditorPictures.h"
+#include "Source/PluginProcessor.h"
+#include "Source/ZentavoEditor.h"
+
+#include <chrono>
+#include <memory>
+
+namespace lumora::test
+{
+// Decoding the film strips takes seconds in a sanitizer build on a busy machine.
+constexpr std::chrono::seconds picturesDecoded { 90 };
+
+/** Closes a window as hosts do: the processor hears of it first. */
+inline void closeWindow (LumoraRCProcessor& processor, std::unique_ptr<ZentavoEditor>& editor)
+{
+    if (editor != nullptr)
+        processor.editorBeingDeleted (editor.get());
+    editor.reset();
+}
+
+/** An instance with its window open and its pictures loaded, as a host would show it. */
+struct OpenWindow
+{
+    /** With a unit, the processor talks to it instead of the network. */
+    explicit OpenWindow (const FakeUnitControl* unit = nullptr)
+    {
+        // The pictures stay decoded for the whole test, as they do while a host keeps any instance.
+        static juce::SharedResourcePointer<EditorPictures> keptPictures;
+
+        if (unit != nullptr)
+            processor.setUnitLink (unit->makeLink());
+
+        editor.reset (dynamic_cast<ZentavoEditor*> (processor.createEditorIfNeeded()));
+        if (editor != nullptr)
+            loaded = pumpMessagesUntil ([this]
+                                        { return ! editor->areImagesLoading(); },
+                                        picturesDecoded);
+    }
+
+    ~OpenWindow() { close(); }
+
+    void close() { closeWindow (processor, editor); }
+
+    GlobalData& data() { return *processor.getGlobalData(); }
+
+    /** Puts the window on a page with nothing else pending, as after the search ended. */
+    void showPage (int page)
+    {
+        data().deviceFinderRunning = false;
+        data().deviceConnected = page == GuiPage::main;
+        editor->goToPage (page);
+    }
+
+    juce::Image snapshot() { return editor->createComponentSnapshot (editor->getLocalBounds()); }
+
+    LumoraRCProcessor processor;
+    std::unique_ptr<ZentavoEditor> editor;
+    bool loaded = false;
+};
+}
