@@ -43,6 +43,23 @@ TEST (Workers, StopEndsAndJoinsEveryRunningJob)
     EXPECT_EQ (ended, 5);
 }
 
+TEST (Workers, StopNeverMissesAJobThatWakesWhileItIsBeingStopped)
+{
+    // The stop request wakes the job's wait from inside the request; the job then leaves its wait
+    // while the request is still running, which is where a lost wake-up in the standard library
+    // once left the job, and the stop that joins it, waiting for good (the Windows build shows
+    // how it is kept out).
+    for (int round = 0; round < 500; ++round)
+    {
+        std::atomic<int> ended { 0 };
+        Workers workers;
+        ASSERT_TRUE (workers.start ([&ended] (std::stop_token stop)
+                                    { waitForStop (stop, ended); }));
+        workers.stop();
+        ASSERT_EQ (ended, 1) << "round " << round;
+    }
+}
+
 TEST (Workers, ReapsFinishedJobsAndKeepsRunningOnes)
 {
     std::atomic<int> ended { 0 };
