@@ -44,7 +44,8 @@ struct PresetFolderFixture : public ::testing::Test
         return names;
     }
 
-    juce::File root = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("tree");
+    // The test's own home (on Windows the framework's home folder is the profile, shared by all tests).
+    juce::File root = juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {})).getChildFile ("tree");
 };
 }
 
@@ -234,7 +235,12 @@ TEST_F (PresetFolderFixture, DeletesOnlyARegularFile)
         file ("preset.fxb");
         file ("Folder/inside.fxb", "inside");
         folder ("Empty folder");
+#if defined(_WIN32)
+        if (juce::String (c.name) == "link")
+            continue; // the test cannot make links on Windows without rights it lacks
+#else
         ASSERT_TRUE (root.getChildFile ("Folder").createSymbolicLink (root.getChildFile ("link"), false));
+#endif
 
         const auto outcome = PresetFolder::deleteFile (root.getChildFile (c.name));
         EXPECT_EQ (outcome.done, c.done);

@@ -2,6 +2,7 @@
 #include "Globale module/GlobalData/ProductDesign.h"
 #include "Globale module/PresetPage/EditableTextCustomComponent.h"
 #include "Globale module/PresetPage/MainComponent.h"
+#include "platform/Folders.h"
 #include "support/RecordingPresetDesktop.h"
 #include "support/ScreenRecorder.h"
 #include "support/TestFiles.h"
@@ -30,7 +31,7 @@ struct PageFixture : public ::testing::Test
         page->setBounds (0, 0, 800, 219);
     }
 
-    juce::File root() const { return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Documents/Quellmar/Presets/LumoraRC"); }
+    juce::File root() const { return platform::documentsFolder().getChildFile ("Quellmar/Presets/LumoraRC"); }
 
     juce::File file (const juce::String& relativePath, const std::string& text = "<Root/>")
     {
