@@ -99,6 +99,7 @@ TEST (ZentavoEditorControls, OkActsByTheFieldsTheInstanceRoleAndARunningSearch)
         // The master's own first search writes the same log: it must be over before counting.
         if (master)
         {
+            master->tick(); // starts the master's own first search if its timer has not yet
             ASSERT_TRUE (pumpMessagesUntil ([&]
                                             { return master->getGlobalData()->searchBusy == 0; },
                                             std::chrono::seconds (30)));
