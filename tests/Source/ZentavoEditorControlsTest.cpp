@@ -305,8 +305,8 @@ TEST_F (EditorSearch, TypedAddressOfTheSecondUnitConnectsToItWithOneSearchHoweve
                                     { return data.searchBusy == 0; }));
     EXPECT_EQ (searchesLogged(), searchesBefore + 1);
 
-    // The stored address was the right unit: no discovery, and the first unit was never asked.
-    EXPECT_EQ (first.discoveryRequests(), 0);
+    // The stored address was the right unit: the first unit was never asked for a page. (Its
+    // discovery may come from the periodic device check that starts once the unit is connected.)
     EXPECT_TRUE (first.requests().empty());
     EXPECT_FALSE (second.requests().empty());
 }
