@@ -181,6 +181,10 @@ bool LumoraRCProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* LumoraRCProcessor::createEditor()
 {
+    // A window opened before the first timer tick finds what that tick makes and starts (the
+    // knobs, the search): it must not take "no search yet" for a search that found nothing.
+    if (! firstTickDone)
+        tick();
     createKnobComponents();
     applyPanelChanges();
 
@@ -567,6 +571,7 @@ void LumoraRCProcessor::timerCallback()
 void LumoraRCProcessor::tick()
 {
     inTick = true;
+    firstTickDone = true;
     workers.reapFinished();
 
     // The first tick makes the knob components; everything below may use them.

@@ -281,6 +281,7 @@ private:
     std::atomic<int> emptyReceiveCount { 0 };
     std::vector<std::unique_ptr<Knob>> knobs;
     std::atomic<bool> inTick { false };
+    bool firstTickDone = false; // message thread only
     std::array<float, valueSlots> currentValues {};
     std::array<float, valueSlots> lastSentValues {};
     std::array<bool, valueSlots> sendPending {}; // queued and not yet sent: survives the pacing

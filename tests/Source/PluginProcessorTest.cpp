@@ -241,8 +241,11 @@ TEST (LumoraRCProcessor, AConnectedSlaveThatBecomesMasterKeepsTheUnitListCurrent
     processor.setUnitLink (unit.makeLink());
     data.devicePort = 4000;
     data.deviceConnected = true;
-    processor.tick();
-    ASSERT_TRUE (processor.isDeviceReady());
+    // The first contact's reads run on the workers; later ticks take their results.
+    ASSERT_TRUE (waitUntil ([&]
+                            {
+                                processor.tick();
+                                return processor.isDeviceReady(); }));
     EXPECT_EQ (processor.getMasterDeviceChecker(), nullptr);
 
     master.reset();

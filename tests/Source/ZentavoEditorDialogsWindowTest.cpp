@@ -315,6 +315,7 @@ TEST (DeviceChoiceDialogs, ASlaveAnswersTheMastersOfferInItsWindowAndReportsTheA
         LumoraRCProcessor master;
         auto& masterData = *master.getGlobalData();
         ASSERT_TRUE (masterData.isMaster);
+        master.tick(); // its first tick starts its own search, which must end before the units are set
         ASSERT_TRUE (pumpMessagesUntil ([&]
                                         { return masterData.searchBusy == 0; },
                                         std::chrono::seconds (30)));
@@ -331,6 +332,7 @@ TEST (DeviceChoiceDialogs, ASlaveAnswersTheMastersOfferInItsWindowAndReportsTheA
         masterData.devicesFoundCount = 2;
         masterData.foundIpCount = 2;
         masterData.freeIpCount = c.allInUse ? 0 : 2;
+        masterData.deviceCheckFinished = true;
 
         OpenWindow slave;
         ASSERT_TRUE (slave.loaded);
