@@ -52,6 +52,9 @@ void typeAddress (ZentavoEditor& editor, const std::array<const char*, 4>& octet
 void waitForAddressEntry (OpenWindow& window)
 {
     ASSERT_TRUE (window.loaded);
+    // A few ticks first: an instance that took the master role over from one that just ended
+    // searches on its next tick.
+    pumpMessagesFor (std::chrono::milliseconds (300));
     ASSERT_TRUE (pumpMessagesUntil ([&]
                                     { return window.data().searchBusy == 0; },
                                     std::chrono::seconds (30)));
