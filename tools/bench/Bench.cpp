@@ -9,7 +9,9 @@
 //
 //   tools/netns/run-in-netns.sh --units 1 -- build/release/tools/bench/lumora-bench [samples]
 
+#include "Measures.h"
 #include "NetworkIsolation.h"
+#include "RunHome.h"
 #include "Source/PluginProcessor.h"
 #include "UnitSimulator.h"
 
@@ -29,25 +31,15 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::cpuPercentOver;
+using bench::residentKilobytes;
+using bench::waitFor;
 using namespace std::chrono_literals;
 
 double millisecondsBetween (Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli> (to - from).count();
-}
-
-template <typename Condition>
-bool waitFor (Condition condition, std::chrono::milliseconds limit)
-{
-    const auto deadline = Clock::now() + limit;
-    while (! condition())
-    {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for (200us);
-    }
-    return true;
 }
 
 double percentile (std::vector<double> values, double fraction)
@@ -67,30 +59,6 @@ void printLatency (const char* what, const std::vector<double>& samples, int att
                  percentile (samples, 0.99),
                  samples.size(),
                  attempts);
-}
-
-double processCpuSeconds()
-{
-    return static_cast<double> (std::clock()) / CLOCKS_PER_SEC;
-}
-
-/** CPU time of the whole process per second of wall time, in percent of one core. */
-double cpuPercentOver (std::chrono::milliseconds span)
-{
-    const auto cpuStart = processCpuSeconds();
-    const auto wallStart = Clock::now();
-    std::this_thread::sleep_for (span);
-    const auto wall = std::chrono::duration<double> (Clock::now() - wallStart).count();
-    return 100.0 * (processCpuSeconds() - cpuStart) / wall;
-}
-
-long residentKilobytes()
-{
-    std::ifstream status ("/proc/self/status");
-    for (std::string line; std::getline (status, line);)
-        if (line.rfind ("VmRSS:", 0) == 0)
-            return std::atol (line.c_str() + 6);
-    return 0;
 }
 
 /** Notes when the host hears of a parameter change. */
@@ -164,10 +132,7 @@ int runBench (int samples)
         return 2;
     }
 
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("lumora-bench-" + juce::String (juce::Time::currentTimeMillis()));
-    home.getChildFile ("data").createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_DATA_HOME", home.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
+    const RunHome home; // settings, logs and presets of this run only
 
     const auto rssBefore = residentKilobytes();
 
@@ -337,7 +302,6 @@ int runBench (int samples)
                  manyInstances);
     std::printf ("%-44s %7ld kB\n", "resident memory, 8 instances, unit connected", rssManyConnected);
 
-    home.deleteRecursively();
     return 0;
 }
 }

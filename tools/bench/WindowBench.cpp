@@ -8,7 +8,9 @@
 //
 //   tools/netns/run-in-netns.sh --units 1 -- tools/gui/with-xvfb.sh build/release/tools/bench/lumora-window-bench
 
+#include "Measures.h"
 #include "NetworkIsolation.h"
+#include "RunHome.h"
 #include "Source/PluginProcessor.h"
 #include "Source/ZentavoEditor.h"
 #include "UnitSimulator.h"
@@ -31,7 +33,10 @@
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::cpuPercentOver;
+using bench::residentKilobytes;
+using bench::waitFor;
 using namespace std::chrono_literals;
 
 constexpr int controlOf[] { 1, 3, 5, 7, 9, 2, 4, 6, 8 };
@@ -40,19 +45,6 @@ constexpr int instancesForMemory = 8;
 double millisecondsSince (Clock::time_point from)
 {
     return std::chrono::duration<double, std::milli> (Clock::now() - from).count();
-}
-
-template <typename Condition>
-bool waitFor (Condition condition, std::chrono::milliseconds limit)
-{
-    const auto deadline = Clock::now() + limit;
-    while (! condition())
-    {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for (500us);
-    }
-    return true;
 }
 
 /** Runs f on the message thread and waits for its result. */
@@ -64,15 +56,6 @@ auto onMessageThread (Function f)
     juce::MessageManager::callAsync ([&task]
                                      { task(); });
     return result.get();
-}
-
-double cpuPercentOver (std::chrono::milliseconds span)
-{
-    const auto cpuStart = static_cast<double> (std::clock()) / CLOCKS_PER_SEC;
-    const auto wallStart = Clock::now();
-    std::this_thread::sleep_for (span);
-    const auto wall = std::chrono::duration<double> (Clock::now() - wallStart).count();
-    return 100.0 * (static_cast<double> (std::clock()) / CLOCKS_PER_SEC - cpuStart) / wall;
 }
 
 /** CPU ticks of each thread of this process, by thread id, with the thread's name. */
@@ -120,15 +103,6 @@ void printThreadShares (const std::map<int, std::pair<std::string, long>>& befor
     std::sort (shares.rbegin(), shares.rend());
     for (const auto& [share, name] : shares)
         std::printf ("    %-48s %8.3f %% of a core\n", name.c_str(), share);
-}
-
-long residentKilobytes()
-{
-    std::ifstream status ("/proc/self/status");
-    for (std::string line; std::getline (status, line);)
-        if (line.rfind ("VmRSS:", 0) == 0)
-            return std::atol (line.c_str() + 6);
-    return 0;
 }
 
 /** The host's top-level window around one editor; notes when it was first painted. */
@@ -222,10 +196,7 @@ int runBench()
         return 2;
     }
 
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("lumora-window-bench", {}, false);
-    home.getChildFile ("data").createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    setenv ("XDG_DATA_HOME", home.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
+    const RunHome home; // settings, logs and presets of this run only
 
     lumora::sim::UnitConfig config;
     config.address = "10.201.1.2";
@@ -347,7 +318,6 @@ int runBench()
     }
 
     unit.stop();
-    home.deleteRecursively();
     return 0;
 }
 }
