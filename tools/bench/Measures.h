@@ -29,7 +29,8 @@ bool waitFor (Condition condition, std::chrono::milliseconds limit)
 /** CPU time of the whole process per second of wall time over the span, in percent of one core. */
 inline double cpuPercentOver (std::chrono::milliseconds span)
 {
-    const auto cpuSeconds = [] { return static_cast<double> (std::clock()) / CLOCKS_PER_SEC; };
+    const auto cpuSeconds = []
+    { return static_cast<double> (std::clock()) / CLOCKS_PER_SEC; };
     const auto cpuStart = cpuSeconds();
     const auto wallStart = Clock::now();
     std::this_thread::sleep_for (span);
