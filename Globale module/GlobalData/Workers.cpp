@@ -1,8 +1,12 @@
 #include "Workers.h"
 
+#include <algorithm>
 #include <system_error>
 
-Workers::Workers() = default;
+Workers::Workers (std::chrono::milliseconds idleLifetimeToUse)
+    : idleLifetime (idleLifetimeToUse)
+{
+}
 
 Workers::~Workers()
 {
@@ -16,27 +20,62 @@ bool Workers::start (std::function<void (std::stop_token)> job)
     if (stopSource.stop_requested())
         return false;
 
-    auto finished = std::make_shared<std::atomic<bool>> (false);
+    for (auto& worker : workers)
+    {
+        if (! worker->busy && ! worker->ended)
+        {
+            worker->job = std::move (job);
+            worker->busy = true;
+            worker->wake.notify_one();
+            return true;
+        }
+    }
 
+    // Listed before its thread exists, so a failed start leaves nothing behind but the entry.
+    auto& worker = *workers.emplace_back (std::make_unique<Worker>());
+    worker.job = std::move (job);
     try
     {
-        std::jthread thread ([job = std::move (job), token = stopSource.get_token(), finished]
-                             {
-            job (token);
-            finished->store (true); });
-        workers.push_back ({ std::move (thread), std::move (finished) });
+        worker.thread = std::jthread ([this, &worker, token = stopSource.get_token()]
+                                      { serve (worker, token); });
     }
     catch (const std::system_error&)
     {
+        workers.pop_back();
         return false;
     }
-
     return true;
+}
+
+void Workers::serve (Worker& worker, std::stop_token stop)
+{
+    std::unique_lock lock (mutex);
+
+    for (;;)
+    {
+        if (! worker.busy
+            && ! worker.wake.wait_for (lock, stop, idleLifetime, [&worker]
+                                       { return worker.busy; }))
+        {
+            worker.ended = true;
+            return;
+        }
+
+        auto job = std::move (worker.job);
+        worker.job = nullptr;
+        lock.unlock();
+
+        job (stop);
+        job = nullptr; // what the job holds goes before it counts as ended
+
+        lock.lock();
+        worker.busy = false;
+    }
 }
 
 void Workers::stop()
 {
-    std::vector<Worker> ending;
+    std::vector<std::unique_ptr<Worker>> ending;
     {
         const std::scoped_lock lock (mutex);
         stopSource.request_stop();
@@ -45,37 +84,34 @@ void Workers::stop()
 
     // Joined outside the lock: a job may still ask to start another one, which is refused.
     for (auto& worker : ending)
-        if (worker.thread.joinable())
-            worker.thread.join();
+        if (worker->thread.joinable())
+            worker->thread.join();
 }
 
 void Workers::reapFinished()
 {
-    std::vector<Worker> ended;
+    std::vector<std::unique_ptr<Worker>> ended;
     {
         const std::scoped_lock lock (mutex);
-        for (auto it = workers.begin(); it != workers.end();)
-        {
-            if (it->finished->load())
-            {
-                ended.push_back (std::move (*it));
-                it = workers.erase (it);
-            }
-            else
-                ++it;
-        }
+        const auto firstEnded = std::stable_partition (workers.begin(), workers.end(), [] (const auto& worker)
+                                                       { return ! worker->ended; });
+        std::move (firstEnded, workers.end(), std::back_inserter (ended));
+        workers.erase (firstEnded, workers.end());
     }
 
     for (auto& worker : ended)
-        worker.thread.join();
+        worker->thread.join();
 }
 
 int Workers::running() const
 {
     const std::scoped_lock lock (mutex);
-    int count = 0;
-    for (const auto& worker : workers)
-        if (! worker.finished->load())
-            ++count;
-    return count;
+    return static_cast<int> (std::count_if (workers.begin(), workers.end(), [] (const auto& worker)
+                                            { return worker->busy; }));
+}
+
+int Workers::threads() const
+{
+    const std::scoped_lock lock (mutex);
+    return static_cast<int> (workers.size());
 }

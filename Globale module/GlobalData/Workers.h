@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -10,11 +12,18 @@
 
 /** The one owner of an instance's worker threads. Every job runs on a thread of its own that is
     tracked here; stop() asks all of them to end through their stop token and waits for them, so no
-    thread outlives what it uses. Jobs must end soon after a stop is requested. */
+    thread outlives what it uses. Jobs must end soon after a stop is requested.
+
+    A thread whose job has ended waits a while for the next one before it ends: the jobs that come
+    again and again (a receive per datagram, a request per knob change) then do not each pay for a
+    new thread. */
 class Workers
 {
 public:
-    Workers();
+    /** How long a thread without a job waits for one before it ends. */
+    static constexpr std::chrono::milliseconds defaultIdleLifetime { 2000 };
+
+    explicit Workers (std::chrono::milliseconds idleLifetime = defaultIdleLifetime);
     ~Workers();
 
     /** Starts a job. False, and nothing runs, when the workers are stopping or no thread can be made. */
@@ -23,23 +32,32 @@ public:
     /** Asks every job to stop and waits until all have ended. Later starts are refused. */
     void stop();
 
-    /** Joins the jobs that have ended, so finished threads do not pile up. */
+    /** Joins the threads that have ended, so finished threads do not pile up. */
     void reapFinished();
 
     /** Jobs that have not ended yet. */
     int running() const;
+
+    /** Threads that exist, with a job or waiting for one. */
+    int threads() const;
 
     bool isStopping() const noexcept { return stopSource.stop_requested(); }
 
 private:
     struct Worker
     {
+        std::function<void (std::stop_token)> job; // handed over under the lock
+        bool busy = true; // a job was handed over and has not ended
+        bool ended = false; // the thread has left its loop
+        std::condition_variable_any wake;
         std::jthread thread;
-        std::shared_ptr<std::atomic<bool>> finished;
     };
 
+    void serve (Worker& worker, std::stop_token stop);
+
+    const std::chrono::milliseconds idleLifetime;
     mutable std::mutex mutex;
-    std::vector<Worker> workers;
+    std::vector<std::unique_ptr<Worker>> workers;
     std::stop_source stopSource;
 
     Workers (const Workers&) = delete;

@@ -1,11 +1,32 @@
 #include "MessageTable.h"
 
 #include <algorithm>
+#include <utility>
 
 MessageTable& MessageTable::shared()
 {
     static MessageTable table;
     return table;
+}
+
+void MessageTable::changedLocked()
+{
+    // Only real changes count: waiters whose own tries fail must not wake each other.
+    ++changeCount;
+    changed.notify_all();
+}
+
+std::uint64_t MessageTable::changes() const
+{
+    const std::scoped_lock lock (mutex);
+    return changeCount;
+}
+
+void MessageTable::waitForChange (std::uint64_t seen, std::chrono::milliseconds span, std::stop_token stop) const
+{
+    std::unique_lock lock (mutex);
+    changed.wait_for (lock, stop, span, [&]
+                      { return changeCount != seen; });
 }
 
 bool MessageTable::isHeldLocked (int slot) const
@@ -51,6 +72,7 @@ MessageTable::Registration MessageTable::registerInstance()
 
     const bool alone = PluginCount == 0;
     ++PluginCount;
+    changedLocked();
 
     Registration registration;
     registration.count = PluginCount;
@@ -93,6 +115,7 @@ void MessageTable::unregisterInstance (int slot, bool wasMaster)
         offerPendingFor = noSlot;
 
     PluginCount = std::max (0, PluginCount - 1);
+    changedLocked();
     if (PluginCount == 0)
     {
         masterHolder = noSlot;
@@ -109,6 +132,7 @@ bool MessageTable::takeOverLocked (int slot)
         return false;
 
     masterHolder = slot;
+    changedLocked();
     if (MessageSender[masterMailbox] == slot)
     {
         Messages[masterMailbox] = 0;
@@ -136,6 +160,7 @@ MessageTable::Announce MessageTable::announce (int slot)
 
     Messages[masterMailbox] = 1;
     MessageSender[masterMailbox] = slot;
+    changedLocked();
     return Announce::posted;
 }
 
@@ -164,14 +189,18 @@ bool MessageTable::post (int number, int target, int sender)
 
     Messages[index] = number;
     MessageSender[index] = sender;
+    changedLocked();
     return true;
 }
 
 void MessageTable::clearIf (int mailbox, int number)
 {
     const std::scoped_lock lock (mutex);
-    if (isInside (mailbox) && Messages[static_cast<size_t> (mailbox)] == number)
+    if (isInside (mailbox) && Messages[static_cast<size_t> (mailbox)] == number && number != 0)
+    {
         Messages[static_cast<size_t> (mailbox)] = 0;
+        changedLocked();
+    }
 }
 
 MessageTable::Answer MessageTable::answer (int ownMailbox, int number, int target, int sender)
@@ -191,7 +220,8 @@ std::optional<MessageTable::Answer> MessageTable::refusedAnswerLocked (int ownMa
 
     if (! isHeldLocked (target))
     {
-        Messages[static_cast<size_t> (ownMailbox)] = 0;
+        if (std::exchange (Messages[static_cast<size_t> (ownMailbox)], 0) != 0)
+            changedLocked();
         return Answer::dropped;
     }
 
@@ -207,6 +237,7 @@ MessageTable::Answer MessageTable::postAnswerLocked (int ownMailbox, int number,
     Messages[static_cast<size_t> (ownMailbox)] = 0;
     Messages[index] = number;
     MessageSender[index] = sender;
+    changedLocked();
     return Answer::posted;
 }
 
@@ -243,7 +274,8 @@ std::vector<std::string> MessageTable::takeOffer (int slot)
     if (! isInside (slot))
         return {};
 
-    Messages[static_cast<size_t> (slot)] = 0;
+    if (std::exchange (Messages[static_cast<size_t> (slot)], 0) != 0)
+        changedLocked();
     if (offerPendingFor == slot)
         offerPendingFor = noSlot;
 
@@ -275,6 +307,7 @@ bool MessageTable::postSelected (const std::string& address, int sender)
     SelectedIP = address;
     Messages[masterMailbox] = 5;
     MessageSender[masterMailbox] = sender;
+    changedLocked();
     return true;
 }
 
@@ -285,6 +318,7 @@ std::string MessageTable::takeSelected (int ownSlot)
     // Message 5 is replaced by 15 in one step: nobody can post between the two.
     Messages[masterMailbox] = 15;
     MessageSender[masterMailbox] = ownSlot;
+    changedLocked();
 
     std::string address;
     address.swap (SelectedIP);

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -101,6 +105,14 @@ public:
     bool isHeld (int slot) const;
     bool hasLiveMaster() const;
 
+    /** A count that grows whenever a mailbox, a slot holder or the master role changes. */
+    std::uint64_t changes() const;
+
+    /** Waits until changes() differs from seen, the span has passed or stop is requested. A thread
+        that waits for a mailbox reads changes() before it tests the mailbox, so no change between
+        its test and its wait goes unseen. */
+    void waitForChange (std::uint64_t seen, std::chrono::milliseconds span, std::stop_token stop) const;
+
     // Read-outs for diagnostics and tests.
     int pluginCount() const;
     int offerCount() const;
@@ -118,8 +130,11 @@ private:
     void clearLocked();
     void clearMasterSideLocked();
     bool takeOverLocked (int slot);
+    void changedLocked();
 
     mutable std::mutex mutex;
+    mutable std::condition_variable_any changed;
+    std::uint64_t changeCount = 0;
 
     int PluginCount = 0;
     std::array<int, slotCount + 1> Messages {};

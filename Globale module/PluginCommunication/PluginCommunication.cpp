@@ -15,10 +15,29 @@ namespace
 {
 using namespace std::chrono_literals;
 
-constexpr auto registerPoll = 10ms;
-constexpr auto acceptPoll = 1ms;
 constexpr auto offerPoll = 5ms;
-constexpr auto reportPoll = 10ms;
+
+// Waits for a mailbox wake on every change of the table; flags outside it (the master role taken
+// in this instance, the exit flag) are looked at again after this long at the latest.
+constexpr auto tableRecheck = 100ms;
+
+/** Tries a step on the table until it succeeds, waiting for the table to change between tries;
+    false when the instance shuts down first. */
+template <typename Step>
+bool retryOnTableChange (const MessageTable& table, std::stop_token stop, const std::atomic<bool>& exiting, Step&& step)
+{
+    for (;;)
+    {
+        if (stop.stop_requested() || exiting.load())
+            return false;
+
+        const auto seen = table.changes();
+        if (step())
+            return true;
+
+        table.waitForChange (seen, tableRecheck, stop);
+    }
+}
 
 constexpr std::uint8_t freeUnitsOffer = 1;
 constexpr std::uint8_t allUnitsOffer = 0;
@@ -290,10 +309,10 @@ void PluginCommunication::SlaveRegister (std::stop_token stop)
     auto outcome = MessageTable::Announce::busy;
 
     // A busy master's mailbox is waited out; only a master that has gone is replaced.
-    pollUntil (stop, globalData->pleaseExit, registerPoll, [&]
-               {
-                   outcome = table.announce (slot);
-                   return outcome != MessageTable::Announce::busy; });
+    retryOnTableChange (table, stop, globalData->pleaseExit, [&]
+                        {
+                            outcome = table.announce (slot);
+                            return outcome != MessageTable::Announce::busy; });
 
     if (outcome == MessageTable::Announce::tookOver)
         becomeMaster();
@@ -315,8 +334,8 @@ void PluginCommunication::delegatorAcceptRegister (PluginCommunication& self, st
 
     // A slave that became the master meanwhile asks nobody.
     self.table.clearIf (self.slot, 11);
-    pollUntil (stop, self.globalData->pleaseExit, acceptPoll, [&]
-               { return self.globalData->isMaster || self.PostSlotMessage (3, MessageTable::masterMailbox); });
+    retryOnTableChange (self.table, stop, self.globalData->pleaseExit, [&]
+                        { return self.globalData->isMaster || self.PostSlotMessage (3, MessageTable::masterMailbox); });
 
     WriteLog (0, "Accept Register Thread ended", __FILE__, __LINE__, "Pellido");
 }
@@ -436,8 +455,8 @@ void PluginCommunication::delegatorReceiveIP (PluginCommunication& self, std::st
     }
 
     if (! stopped)
-        pollUntil (stop, exiting, reportPoll, [&]
-                   { return data.isMaster || self.table.postSelected (taken, self.slot); });
+        retryOnTableChange (self.table, stop, exiting, [&]
+                            { return data.isMaster || self.table.postSelected (taken, self.slot); });
 
     WriteLog (0, "Receive Ip Thread ended", __FILE__, __LINE__, "Pellido");
 }

@@ -2,10 +2,12 @@
 // namespace. Prints, without judging them:
 //   - host parameter change to the "/knob?" request arriving at the unit (median, 99th percentile)
 //   - a change made on the unit to the host hearing of it (median, 99th percentile)
-//   - CPU time per second of the idle instance without a unit and with one connected, beside a
+//   - CPU time per second of the idle instance without a unit and with one connected (the simulated
+//     unit's own threads taken out), beside a
 //     bare framework timer of the same period
 //   - resident memory of the process before and with the instance
 //   - the same two figures for 8 instances in one process, so that growth in N shows
+//   - under each idle figure, what each thread used and how often it woke
 //
 //   tools/netns/run-in-netns.sh --units 1 -- build/release/tools/bench/lumora-bench [samples]
 
@@ -23,7 +25,9 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -33,7 +37,10 @@ namespace
 {
 using bench::Clock;
 using bench::cpuPercentOver;
+using bench::printThreadShares;
 using bench::residentKilobytes;
+using bench::threadUsage;
+using bench::ThreadUsage;
 using bench::waitFor;
 using namespace std::chrono_literals;
 
@@ -81,6 +88,55 @@ bool searchHasEnded (LumoraRCProcessor& processor)
     const auto& data = *processor.getGlobalData();
     return (processor.isDeviceSearchStarted() || ! data.isMaster) && data.searchBusy == 0;
 }
+
+/** CPU of the whole process over a span, in percent of one core, with each thread's share printed
+    after it (the first figure line is printed by the caller before the threads). */
+struct IdleFigure
+{
+    double percent = 0.0;
+    std::map<int, ThreadUsage> before, after;
+    double seconds = 5.0;
+
+    static IdleFigure measure (std::chrono::milliseconds span)
+    {
+        IdleFigure figure;
+        figure.seconds = std::chrono::duration<double> (span).count();
+        figure.before = threadUsage();
+        figure.percent = cpuPercentOver (span);
+        figure.after = threadUsage();
+        return figure;
+    }
+
+    /** What the threads whose names start with the prefix used in the span, in percent of a core. */
+    double threadsNamed (const std::string& prefix) const
+    {
+        double used = 0.0;
+        for (const auto& [id, now] : after)
+            if (now.name.rfind (prefix, 0) == 0)
+                if (const auto earlier = before.find (id); earlier != before.end())
+                    used += now.cpuSeconds - earlier->second.cpuSeconds;
+        return 100.0 * used / seconds;
+    }
+
+    void print (const char* what) const
+    {
+        std::printf ("%-44s %7.3f %% of a core\n", what, percent);
+        printThreadShares (before, after, seconds);
+    }
+
+    /** The process without the simulated unit's threads, which ran in the same span. */
+    void printWithoutUnit (const char* what, const char* detail) const
+    {
+        const auto unit = threadsNamed ("unit-sim");
+        std::printf ("%-44s %7.3f %% of a core (process %.3f %%, the simulated unit's threads %.3f %%%s)\n",
+                     what,
+                     std::max (0.0, percent - unit),
+                     percent,
+                     unit,
+                     detail);
+        printThreadShares (before, after, seconds);
+    }
+};
 
 constexpr int controlOf[] { 1, 3, 5, 7, 9, 2, 4, 6, 8 };
 constexpr int manyInstances = 8;
@@ -148,7 +204,7 @@ int runBench (int samples)
                                              timer = std::make_unique<BareTimer>();
                                              timer->startTimer (LumoraRCProcessor::tickPeriodMs); });
         std::this_thread::sleep_for (500ms);
-        std::printf ("%-44s %7.3f %% of a core\n", "CPU, a bare 40 ms framework timer", cpuPercentOver (5s));
+        IdleFigure::measure (5s).print ("CPU, a bare 40 ms framework timer");
         juce::MessageManager::callAsync ([&]
                                          { timer.reset(); });
         waitFor ([&]
@@ -165,7 +221,7 @@ int runBench (int samples)
                  { return processor != nullptr && searchHasEnded (*processor); },
                  30s);
         std::this_thread::sleep_for (500ms);
-        std::printf ("%-44s %7.3f %% of a core\n", "CPU, idle instance, no unit, editor closed", cpuPercentOver (5s));
+        IdleFigure::measure (5s).print ("CPU, idle instance, no unit, editor closed");
         std::printf ("%-44s %7ld kB (process before: %ld kB)\n", "resident memory with one instance", residentKilobytes(), rssBefore);
         juce::MessageManager::callAsync ([&]
                                          { processor.reset(); });
@@ -179,7 +235,7 @@ int runBench (int samples)
         auto instances = makeInstances (
             manyInstances, searchHasEnded, 30s);
         std::this_thread::sleep_for (500ms);
-        std::printf ("%-44s %7.3f %% of a core\n", "CPU, 8 idle instances, no unit", cpuPercentOver (5s));
+        IdleFigure::measure (5s).print ("CPU, 8 idle instances, no unit");
         std::printf ("%-44s %7ld kB\n", "resident memory with 8 instances", residentKilobytes());
         destroyInstances (instances);
     }
@@ -255,7 +311,7 @@ int runBench (int samples)
         printLatency ("unit change to the host hearing of it", latencies, samples);
     }
 
-    const auto connectedCpu = cpuPercentOver (5s);
+    const auto connected = IdleFigure::measure (5s);
     const auto rssConnected = residentKilobytes();
 
     juce::MessageManager::callAsync ([&]
@@ -267,7 +323,7 @@ int runBench (int samples)
              10s);
 
     // 8 instances with the unit: the master finds it, the others get it from the master.
-    double manyConnectedCpu = 0.0;
+    IdleFigure manyConnected;
     long rssManyConnected = 0;
     int manyReady = 0;
     {
@@ -278,28 +334,17 @@ int runBench (int samples)
         for (auto& instance : instances)
             manyReady += instance->isDeviceReady() ? 1 : 0;
         std::this_thread::sleep_for (1500ms);
-        manyConnectedCpu = cpuPercentOver (5s);
+        manyConnected = IdleFigure::measure (5s);
         rssManyConnected = residentKilobytes();
         destroyInstances (instances);
     }
 
-    // The simulated unit's own share, sending its state as before.
-    unit.setStateTarget (std::string ("10.201.1.1"));
-    const auto unitCpu = cpuPercentOver (5s);
     unit.stop();
 
-    std::printf ("%-44s %7.3f %% of a core (process %.3f %%, simulated unit alone %.3f %%)\n",
-                 "CPU, idle instance, unit connected",
-                 std::max (0.0, connectedCpu - unitCpu),
-                 connectedCpu,
-                 unitCpu);
+    connected.printWithoutUnit ("CPU, idle instance, unit connected", "");
     std::printf ("%-44s %7ld kB\n", "resident memory, unit connected", rssConnected);
-    std::printf ("%-44s %7.3f %% of a core (process %.3f %%, %d of %d connected)\n",
-                 "CPU, 8 idle instances, unit connected",
-                 std::max (0.0, manyConnectedCpu - unitCpu),
-                 manyConnectedCpu,
-                 manyReady,
-                 manyInstances);
+    const auto connectedCount = ", " + std::to_string (manyReady) + " of " + std::to_string (manyInstances) + " connected";
+    manyConnected.printWithoutUnit ("CPU, 8 idle instances, unit connected", connectedCount.c_str());
     std::printf ("%-44s %7ld kB\n", "resident memory, 8 instances, unit connected", rssManyConnected);
 
     return 0;

@@ -1,13 +1,19 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
-/** What the benchmarks measure the same way: waiting for a condition, CPU share, resident memory. */
+/** What the benchmarks measure the same way: waiting for a condition, CPU share (of the process and
+    of each thread), resident memory. */
 namespace bench
 {
 using Clock = std::chrono::steady_clock;
@@ -46,5 +52,60 @@ inline long residentKilobytes()
         if (line.rfind ("VmRSS:", 0) == 0)
             return std::atol (line.c_str() + 6);
     return 0;
+}
+
+/** What one thread of this process has used so far. */
+struct ThreadUsage
+{
+    std::string name;
+    double cpuSeconds = 0.0; // the scheduler's run time, in nanoseconds' precision
+    long wakeUps = 0; // times it slept and was woken (voluntary switches)
+};
+
+/** Every thread of this process, by thread id. */
+inline std::map<int, ThreadUsage> threadUsage()
+{
+    std::map<int, ThreadUsage> threads;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc/self/task", error))
+    {
+        ThreadUsage usage;
+        std::ifstream (entry.path() / "comm") >> usage.name;
+        long long runNanoseconds = 0;
+        std::ifstream (entry.path() / "schedstat") >> runNanoseconds;
+        usage.cpuSeconds = static_cast<double> (runNanoseconds) * 1e-9;
+        std::ifstream status (entry.path() / "status");
+        for (std::string line; std::getline (status, line);)
+            if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
+                usage.wakeUps = std::atol (line.c_str() + 24);
+        threads[std::stoi (entry.path().filename().string())] = usage;
+    }
+    return threads;
+}
+
+/** Prints the threads that ran between two snapshots taken seconds apart, busiest first. */
+inline void printThreadShares (const std::map<int, ThreadUsage>& before, const std::map<int, ThreadUsage>& after, double seconds)
+{
+    struct Share
+    {
+        double percent;
+        double wakeUpsPerSecond;
+        std::string name;
+    };
+    std::vector<Share> shares;
+    for (const auto& [id, now] : after)
+    {
+        const auto earlier = before.find (id);
+        const auto& start = earlier != before.end() ? earlier->second : ThreadUsage {};
+        const auto used = now.cpuSeconds - start.cpuSeconds;
+        if (used > 0.0)
+            shares.push_back ({ 100.0 * used / seconds,
+                                static_cast<double> (now.wakeUps - start.wakeUps) / seconds,
+                                now.name + " (" + std::to_string (id) + ")" });
+    }
+    std::sort (shares.begin(), shares.end(), [] (const Share& a, const Share& b)
+               { return a.percent > b.percent; });
+    for (const auto& share : shares)
+        std::printf ("    %-40s %8.3f %% of a core %8.1f wake-ups/s\n", share.name.c_str(), share.percent, share.wakeUpsPerSecond);
 }
 }

@@ -35,7 +35,9 @@ namespace
 {
 using bench::Clock;
 using bench::cpuPercentOver;
+using bench::printThreadShares;
 using bench::residentKilobytes;
+using bench::threadUsage;
 using bench::waitFor;
 using namespace std::chrono_literals;
 
@@ -56,53 +58,6 @@ auto onMessageThread (Function f)
     juce::MessageManager::callAsync ([&task]
                                      { task(); });
     return result.get();
-}
-
-/** CPU ticks of each thread of this process, by thread id, with the thread's name. */
-std::map<int, std::pair<std::string, long>> threadTicks()
-{
-    std::map<int, std::pair<std::string, long>> ticks;
-    for (const auto& entry : std::filesystem::directory_iterator ("/proc/self/task"))
-    {
-        std::ifstream stat (entry.path() / "stat");
-        std::string line;
-        std::getline (stat, line);
-        const auto open = line.find ('(');
-        const auto close = line.rfind (')');
-        if (open == std::string::npos || close == std::string::npos)
-            continue;
-        std::istringstream rest (line.substr (close + 2));
-        std::string field;
-        long user = 0, system = 0;
-        for (int i = 3; i <= 15 && rest >> field; ++i)
-        {
-            if (i == 14)
-                user = std::atol (field.c_str());
-            if (i == 15)
-                system = std::atol (field.c_str());
-        }
-        ticks[std::stoi (entry.path().filename().string())] = { line.substr (open + 1, close - open - 1), user + system };
-    }
-    return ticks;
-}
-
-/** Prints the threads that used CPU between two snapshots, busiest first. */
-void printThreadShares (const std::map<int, std::pair<std::string, long>>& before,
-                        const std::map<int, std::pair<std::string, long>>& after,
-                        double seconds)
-{
-    std::vector<std::pair<double, std::string>> shares;
-    const auto ticksPerSecond = static_cast<double> (sysconf (_SC_CLK_TCK));
-    for (const auto& [id, nameAndTicks] : after)
-    {
-        const auto earlier = before.find (id);
-        const auto used = nameAndTicks.second - (earlier != before.end() ? earlier->second.second : 0);
-        if (used > 0)
-            shares.emplace_back (100.0 * static_cast<double> (used) / ticksPerSecond / seconds, nameAndTicks.first + " (" + std::to_string (id) + ")");
-    }
-    std::sort (shares.rbegin(), shares.rend());
-    for (const auto& [share, name] : shares)
-        std::printf ("    %-48s %8.3f %% of a core\n", name.c_str(), share);
 }
 
 /** The host's top-level window around one editor; notes when it was first painted. */
@@ -240,16 +195,16 @@ int runBench()
     std::printf ("%-52s %8.1f ms\n", "a later window: main page shown", warm.mainPageMs);
 
     std::this_thread::sleep_for (2s);
-    const auto threadsBefore = threadTicks();
+    const auto threadsBefore = threadUsage();
     const auto withWindowCpu = cpuPercentOver (10s);
-    const auto threadsWithWindow = threadTicks();
+    const auto threadsWithWindow = threadUsage();
     const auto rssOneWindow = residentKilobytes();
 
     closeWindow (first);
     std::this_thread::sleep_for (1s);
-    const auto threadsClosedBefore = threadTicks();
+    const auto threadsClosedBefore = threadUsage();
     const auto withoutWindowCpu = cpuPercentOver (10s);
-    const auto threadsClosed = threadTicks();
+    const auto threadsClosed = threadUsage();
 
     onMessageThread ([&]
                      {

@@ -1,6 +1,7 @@
 #include "UnitSimulator.h"
 
 #include "platform/NetworkNamespace.h"
+#include "platform/ThreadNames.h"
 
 #include <algorithm>
 #include <charconv>
@@ -119,13 +120,20 @@ bool UnitSimulator::start()
     if (! openHttp (HttpBehaviour::normal))
         return false;
 
+    // Named, so that a benchmark can tell the unit's threads from the plug-in's.
     threads.emplace_back ([this] (std::stop_token stop)
-                          { serveHttp (stop); });
+                          {
+        platform::nameThisThread ("unit-sim http");
+        serveHttp (stop); });
     if (settings.discoveryPort != 0)
         threads.emplace_back ([this] (std::stop_token stop)
-                              { serveDiscovery (stop); });
+                              {
+            platform::nameThisThread ("unit-sim search");
+            serveDiscovery (stop); });
     threads.emplace_back ([this] (std::stop_token stop)
-                          { sendState (stop); });
+                          {
+        platform::nameThisThread ("unit-sim state");
+        sendState (stop); });
     return true;
 }
 

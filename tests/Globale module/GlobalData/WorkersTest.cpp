@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
+#include <thread>
 
 using namespace std::chrono_literals;
 
@@ -90,4 +92,70 @@ TEST (Workers, StopsOnDestructionAndRefusesJobsStartedWhileStopping)
     }
     EXPECT_EQ (ended, 1);
     EXPECT_TRUE (refused);
+}
+
+TEST (Workers, AJobAfterAnEndedOneRunsOnTheWaitingThreadWhichEndsWhenNoJobComes)
+{
+    Workers workers (300ms);
+    std::atomic<int> ran { 0 };
+    std::thread::id firstThread, secondThread;
+
+    ASSERT_TRUE (workers.start ([&] (std::stop_token)
+                                { firstThread = std::this_thread::get_id(); ++ran; }));
+    for (int i = 0; i < 200 && workers.running() > 0; ++i)
+        std::this_thread::sleep_for (5ms);
+    ASSERT_EQ (ran, 1);
+
+    ASSERT_TRUE (workers.start ([&] (std::stop_token)
+                                { secondThread = std::this_thread::get_id(); ++ran; }));
+    for (int i = 0; i < 200 && workers.running() > 0; ++i)
+        std::this_thread::sleep_for (5ms);
+    ASSERT_EQ (ran, 2);
+    EXPECT_EQ (firstThread, secondThread);
+    EXPECT_EQ (workers.threads(), 1);
+
+    // Two jobs at once need two threads.
+    std::atomic<int> ended { 0 };
+    workers.start ([&ended] (std::stop_token stop)
+                   { waitForStop (stop, ended); });
+    workers.start ([&ended] (std::stop_token stop)
+                   { waitForStop (stop, ended); });
+    EXPECT_EQ (workers.running(), 2);
+    EXPECT_EQ (workers.threads(), 2);
+    workers.stop();
+    EXPECT_EQ (ended, 2);
+    EXPECT_EQ (workers.threads(), 0);
+}
+
+TEST (Workers, AThreadWithoutAJobEndsAfterItsIdleLifetimeAndIsReaped)
+{
+    Workers workers (100ms);
+    ASSERT_TRUE (workers.start ([] (std::stop_token) {}));
+
+    for (int i = 0; i < 200 && workers.threads() > 0; ++i)
+    {
+        std::this_thread::sleep_for (10ms);
+        workers.reapFinished();
+    }
+    EXPECT_EQ (workers.threads(), 0);
+
+    // And the next job gets a new thread.
+    std::atomic<bool> ran { false };
+    ASSERT_TRUE (workers.start ([&ran] (std::stop_token)
+                                { ran = true; }));
+    for (int i = 0; i < 200 && ! ran; ++i)
+        std::this_thread::sleep_for (5ms);
+    EXPECT_TRUE (ran);
+}
+
+TEST (Workers, WhatAJobHoldsIsReleasedBeforeItCountsAsEnded)
+{
+    Workers workers;
+    auto held = std::make_shared<int> (1);
+    std::weak_ptr<int> watch = held;
+    ASSERT_TRUE (workers.start ([held = std::move (held)] (std::stop_token) {}));
+    for (int i = 0; i < 200 && workers.running() > 0; ++i)
+        std::this_thread::sleep_for (5ms);
+    EXPECT_EQ (workers.running(), 0);
+    EXPECT_TRUE (watch.expired());
 }

@@ -382,3 +382,50 @@ TEST (MessageTable, BoundsSlotsAndClearsWhenTheLastInstanceGoes)
     table.takeSelected (1);
     table.clearIf (1, 15);
 }
+
+TEST (MessageTable, WakesItsWaitersOnEveryChangeButNeverOnATryThatFailed)
+{
+    auto& table = MessageTable::shared();
+    const auto master = table.registerInstance();
+    const auto slave = table.registerInstance();
+    const auto other = table.registerInstance();
+    ASSERT_EQ (table.announce (slave.slot), MessageTable::Announce::posted);
+
+    // Failed tries write nothing: two waiters retrying them must not wake each other for ever.
+    const auto seen = table.changes();
+    EXPECT_EQ (table.announce (other.slot), MessageTable::Announce::busy);
+    EXPECT_FALSE (table.post (3, MessageTable::masterMailbox, other.slot));
+    EXPECT_FALSE (table.postSelected (unitA, other.slot));
+    table.clearIf (MessageTable::masterMailbox, 4);
+    EXPECT_EQ (table.changes(), seen);
+
+    // A waiter wakes as soon as the master empties its mailbox, long before its own time limit.
+    std::atomic<bool> woke { false };
+    std::jthread waiter ([&]
+                         {
+        table.waitForChange (seen, 10s, {});
+        woke = true; });
+    std::this_thread::sleep_for (50ms);
+    EXPECT_FALSE (woke);
+    table.clearIf (MessageTable::masterMailbox, 1);
+    EXPECT_TRUE (waitUntil ([&]
+                            { return woke.load(); },
+                            2s));
+    EXPECT_NE (table.changes(), seen);
+
+    // A stop request ends a wait at once.
+    std::stop_source stop;
+    std::atomic<bool> ended { false };
+    std::jthread stopped ([&]
+                          {
+        table.waitForChange (table.changes(), 10s, stop.get_token());
+        ended = true; });
+    std::this_thread::sleep_for (50ms);
+    stop.request_stop();
+    EXPECT_TRUE (waitUntil ([&]
+                            { return ended.load(); },
+                            2s));
+
+    for (const auto& registration : { other, slave, master })
+        table.unregisterInstance (registration.slot, registration.master);
+}
