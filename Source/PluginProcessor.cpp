@@ -130,7 +130,8 @@ LumoraRCProcessor::LumoraRCProcessor()
     // (whose first one makes the framework's desktop) and the device search wait for the first
     // tick, one period from now. Until then the host's parameters and state are kept as values.
     statePending = false;
-    startTimer (tickPeriodMs);
+    tickBeat = std::make_unique<SharedClock::Beat> (std::chrono::milliseconds (tickPeriodMs), [this]
+                                                    { timerCallback(); });
 }
 
 LumoraRCProcessor::~LumoraRCProcessor()
@@ -140,7 +141,7 @@ LumoraRCProcessor::~LumoraRCProcessor()
     // workers never need the message thread, so waiting for them here cannot deadlock.
     const auto messageThreadLock = lockMessageThreadUnlessOnIt();
 
-    stopTimer();
+    tickBeat.reset();
     jassert (! inTick);
 
     // Every thread of the instance (search, discovery, device check, receive, sender, hand-over)

@@ -16,6 +16,7 @@
 #include "Globale module/DeviceFinder/UnitReadLog.h"
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
+#include "Globale module/GlobalData/SharedClock.h"
 #include "Globale module/GlobalData/Workers.h"
 #include "Globale module/Load&Safe/LoadFiles.h"
 
@@ -41,7 +42,7 @@ class TCPIP;
 /** The host-facing processor of every deliverable. Audio passes through untouched; the processor
     owns everything an instance consists of and keeps the nine knobs and the unit in step from its
     40 ms tick. The host sees nine legacy parameters named by the knob labels. */
-class LumoraRCProcessor : public juce::AudioProcessor, private juce::Timer
+class LumoraRCProcessor : public juce::AudioProcessor
 {
 public:
     static constexpr int tickPeriodMs = 40;
@@ -188,7 +189,8 @@ public:
     bool isDeviceSearchStarted() const noexcept { return finderStarted; }
 
 private:
-    void timerCallback() override;
+    /** The 40 ms tick, called by the process's shared clock on the message thread. */
+    void timerCallback();
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createPlaceholderParameters();
 
@@ -318,6 +320,8 @@ private:
     // Holds the window's decoded pictures for the life of the instance, so that reopening the
     // window does not decode them again; they are shared by every instance of the process.
     juce::SharedResourcePointer<EditorPictures> editorPictures;
+
+    std::unique_ptr<SharedClock::Beat> tickBeat; // the 40 ms tick
 
     // Declared last: its threads end before anything they use is released.
     Workers workers;

@@ -16,17 +16,13 @@ MasterDeviceChecker::MasterDeviceChecker (GlobalData* data, TCPIP* client, Broad
     , workers (owner)
 {
     juce::ignoreUnused (tcpip);
-    startTimer (checkPeriodMs);
+    beat = std::make_unique<SharedClock::Beat> (std::chrono::milliseconds (checkPeriodMs), [this]
+                                                { StartCheck(); });
 }
 
 MasterDeviceChecker::~MasterDeviceChecker()
 {
-    stopTimer();
-}
-
-void MasterDeviceChecker::timerCallback()
-{
-    StartCheck();
+    beat.reset();
 }
 
 void MasterDeviceChecker::StartCheck()

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Globale module/Broadcast/Broadcast.h"
+#include "Globale module/GlobalData/SharedClock.h"
 
 #include <juce_events/juce_events.h>
 
 #include <chrono>
+#include <memory>
 #include <stop_token>
 
 class GlobalData;
@@ -18,13 +20,13 @@ class Workers;
     GlobalData::deviceCheckIdle is the whole state: it is cleared before a check's thread starts
     and raised when the check has ended, so at most one check runs and nobody sees "idle" while a
     check is starting. */
-class MasterDeviceChecker : private juce::Timer
+class MasterDeviceChecker
 {
 public:
     static constexpr int checkPeriodMs = 10000;
 
     MasterDeviceChecker (GlobalData* globalData, TCPIP* tcpip, Broadcast* broadcast, Workers& workers);
-    ~MasterDeviceChecker() override;
+    ~MasterDeviceChecker();
 
     /** Starts a check unless one runs. */
     void StartCheck();
@@ -40,7 +42,6 @@ public:
     Broadcast* getBroadcast() const noexcept { return broadcast; }
 
 private:
-    void timerCallback() override;
     void copyAnswers (const Broadcast::DiscoveryResult& found, int count);
     void findFreeUnits (int count);
 
@@ -48,6 +49,7 @@ private:
     TCPIP* tcpip;
     Broadcast* broadcast;
     Workers& workers;
+    std::unique_ptr<SharedClock::Beat> beat; // a check every checkPeriodMs
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterDeviceChecker)
 };

@@ -29,6 +29,12 @@ void MessageTable::waitForChange (std::uint64_t seen, std::chrono::milliseconds 
                       { return changeCount != seen; });
 }
 
+void MessageTable::wakeWaiters()
+{
+    const std::scoped_lock lock (mutex);
+    changedLocked();
+}
+
 bool MessageTable::isHeldLocked (int slot) const
 {
     return isInside (slot) && slot != noSlot && holders[static_cast<size_t> (slot)];

@@ -113,6 +113,10 @@ public:
         its test and its wait goes unseen. */
     void waitForChange (std::uint64_t seen, std::chrono::milliseconds span, std::stop_token stop) const;
 
+    /** Counts a change made outside the table that its waiters test too (an instance's own master
+        flag), so that they look again at once. */
+    void wakeWaiters();
+
     // Read-outs for diagnostics and tests.
     int pluginCount() const;
     int offerCount() const;

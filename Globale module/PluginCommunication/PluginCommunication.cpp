@@ -17,9 +17,9 @@ using namespace std::chrono_literals;
 
 constexpr auto offerPoll = 5ms;
 
-// Waits for a mailbox wake on every change of the table; flags outside it (the master role taken
-// in this instance, the exit flag) are looked at again after this long at the latest.
-constexpr auto tableRecheck = 100ms;
+// A waiting thread tries again on every change of the table and when its instance takes the master
+// role, and the shutdown's stop request ends it; this only bounds each single wait.
+constexpr auto tableRecheck = 1000ms;
 
 /** Tries a step on the table until it succeeds, waiting for the table to change between tries;
     false when the instance shuts down first. */
@@ -63,7 +63,8 @@ PluginCommunication::PluginCommunication (GlobalData* data, TCPIP* client, SafeA
     , table (MessageTable::shared())
     , registration (table.registerInstance())
 {
-    startTimer (timerPeriodMs);
+    beat = std::make_unique<SharedClock::Beat> (std::chrono::milliseconds (timerPeriodMs), [this]
+                                                { tick(); });
     slot = registration.slot;
     globalData->usedIpSlotCount = slot;
     Register();
@@ -71,7 +72,7 @@ PluginCommunication::PluginCommunication (GlobalData* data, TCPIP* client, SafeA
 
 PluginCommunication::~PluginCommunication()
 {
-    stopTimer();
+    beat.reset();
     table.unregisterInstance (slot, holdsMasterRole);
 }
 
@@ -108,11 +109,6 @@ int PluginCommunication::Register()
 int PluginCommunication::ownMailbox() const noexcept
 {
     return globalData->isMaster ? MessageTable::masterMailbox : slot;
-}
-
-void PluginCommunication::timerCallback()
-{
-    tick();
 }
 
 void PluginCommunication::tick()
@@ -325,6 +321,7 @@ void PluginCommunication::becomeMaster()
         return;
 
     globalData->isMaster = true;
+    table.wakeWaiters(); // this instance's own waits test the flag
     log (35, "Me is master", __LINE__);
 }
 

@@ -2,10 +2,13 @@
 
 #include "MessageTable.h"
 
+#include "Globale module/GlobalData/SharedClock.h"
+
 #include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -26,16 +29,16 @@ class Workers;
     nobody uses, 23 it offers all found units because none is free; 15 keeps the master's mailbox
     busy for one more tick.
 
-    The slave's waits run on worker threads owned by the instance's Workers; each polls with a short
-    sleep and ends as soon as the instance shuts down. The owner stops those workers before it
+    The slave's waits run on worker threads owned by the instance's Workers; each tries again
+    whenever the table changes and ends as soon as the instance shuts down. The owner stops those workers before it
     destroys this object. Everything else runs on the message thread, in tick(). */
-class PluginCommunication : private juce::Timer
+class PluginCommunication
 {
 public:
     static constexpr int timerPeriodMs = 200;
 
     PluginCommunication (GlobalData* globalData, TCPIP* tcpip, SafeAndLoad* safeAndLoad, const ProductDesignBase* productDesign, Workers& workers);
-    ~PluginCommunication() override;
+    ~PluginCommunication();
 
     /** Master or slave; a slave loads its own settings and starts announcing itself. Always 1. */
     int Register();
@@ -74,8 +77,6 @@ public:
     void SlaveRegister (std::stop_token stop);
 
 private:
-    void timerCallback() override;
-
     int ownMailbox() const noexcept;
     void AcceptRegister (int sender);
     void RequestedIp (int requester);
@@ -103,6 +104,7 @@ private:
     MessageTable& table;
     MessageTable::Registration registration;
     std::atomic<bool> holdsMasterRole { false }; // read by the destructor, which may outlive GlobalData
+    std::unique_ptr<SharedClock::Beat> beat; // the 200 ms tick
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginCommunication)
 };

@@ -70,7 +70,7 @@ inline std::map<int, ThreadUsage> threadUsage()
     for (const auto& entry : std::filesystem::directory_iterator ("/proc/self/task", error))
     {
         ThreadUsage usage;
-        std::ifstream (entry.path() / "comm") >> usage.name;
+        std::getline (std::ifstream (entry.path() / "comm"), usage.name);
         long long runNanoseconds = 0;
         std::ifstream (entry.path() / "schedstat") >> runNanoseconds;
         usage.cpuSeconds = static_cast<double> (runNanoseconds) * 1e-9;

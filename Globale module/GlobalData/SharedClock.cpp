@@ -1,0 +1,229 @@
+#include "SharedClock.h"
+
+#include "platform/ThreadNames.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// A message the message thread has not taken after this long is taken for lost and sent again.
+constexpr std::chrono::milliseconds lostMessageAfter { 300 };
+
+// Calls due this little later than the current one come with it.
+constexpr std::chrono::milliseconds together { 1 };
+
+// The clock looks again this often while nothing is due (it has no beats only just before it goes).
+constexpr std::chrono::seconds recheckWithoutBeats { 1 };
+
+// Without an own thread (none could be made) a framework timer looks for due calls this often.
+constexpr int fallbackPeriodMs = 10;
+
+std::mutex processClockMutex;
+std::weak_ptr<SharedClock> processClock;
+}
+
+class SharedClock::Impl : private juce::AsyncUpdater, private juce::Timer
+{
+public:
+    Impl()
+    {
+        try
+        {
+            thread = std::jthread ([this] (std::stop_token stop)
+                                   { run (stop); });
+        }
+        catch (const std::system_error&)
+        {
+            startTimer (fallbackPeriodMs);
+        }
+    }
+
+    ~Impl() override
+    {
+        stopTimer();
+        if (thread.joinable())
+        {
+            thread.request_stop();
+            thread.join();
+        }
+        cancelPendingUpdate();
+    }
+
+    void add (Beat& beat)
+    {
+        const std::scoped_lock lock (mutex);
+
+        // On the grid of its period that started with the clock, at least one period from now.
+        const auto earliest = Clock::now() + beat.period;
+        const auto periods = (earliest - epoch + beat.period - Clock::duration (1)) / beat.period;
+        beat.due = epoch + periods * beat.period;
+
+        beats.push_back (&beat);
+        ++additions;
+        changed.notify_all();
+    }
+
+    void remove (Beat& beat)
+    {
+        const std::scoped_lock lock (mutex);
+        beats.erase (std::remove (beats.begin(), beats.end(), &beat), beats.end());
+    }
+
+    int count() const
+    {
+        const std::scoped_lock lock (mutex);
+        return static_cast<int> (beats.size());
+    }
+
+private:
+    Clock::time_point nextDueLocked() const
+    {
+        auto next = Clock::time_point::max();
+        for (const auto* beat : beats)
+            next = std::min (next, beat->due);
+        return next;
+    }
+
+    /** Marks the beats due now for the next message and moves their due times on the grid; a
+        message thread that stalled skips what it missed. True when one is due. */
+    bool markDueLocked (Clock::time_point now)
+    {
+        bool any = false;
+        for (auto* beat : beats)
+        {
+            if (beat->due > now + together)
+                continue;
+            beat->pending = true;
+            any = true;
+            while (beat->due <= now + together)
+                beat->due += beat->period;
+        }
+        return any;
+    }
+
+    void run (std::stop_token stop)
+    {
+        platform::nameThisThread ("lumora clock");
+
+        std::unique_lock lock (mutex);
+        auto postedAt = Clock::now();
+        while (! stop.stop_requested())
+        {
+            // Until the next call is due, or a beat was added that may be due earlier. Without
+            // beats the clock is about to go, and the stop request ends the wait.
+            const auto now = Clock::now();
+            const auto next = nextDueLocked();
+            if (now < next)
+            {
+                const auto seen = additions;
+                changed.wait_until (lock, stop, std::min (next, now + recheckWithoutBeats), [&]
+                                    { return additions != seen; });
+                continue;
+            }
+
+            if (! markDueLocked (now))
+                continue;
+
+            // One message at a time, however far the message thread lags; one that it has not
+            // taken for long is taken for lost and sent again.
+            if (isUpdatePending() && now - postedAt > lostMessageAfter)
+                cancelPendingUpdate();
+            if (! isUpdatePending())
+            {
+                triggerAsyncUpdate();
+                postedAt = now;
+            }
+        }
+    }
+
+    void timerCallback() override
+    {
+        {
+            const std::scoped_lock lock (mutex);
+            markDueLocked (Clock::now());
+        }
+        handleAsyncUpdate();
+    }
+
+    void handleAsyncUpdate() override
+    {
+        std::vector<Beat*> dueNow;
+        {
+            const std::scoped_lock lock (mutex);
+            for (auto* beat : beats)
+                if (std::exchange (beat->pending, false))
+                    dueNow.push_back (beat);
+        }
+
+        for (auto* beat : dueNow)
+        {
+            // A beat that an earlier call removed is not called. Removal happens on this thread or
+            // while this thread is held, so a beat still listed stays alive through its call.
+            {
+                const std::scoped_lock lock (mutex);
+                if (std::find (beats.begin(), beats.end(), beat) == beats.end())
+                    continue;
+            }
+            beat->call();
+        }
+    }
+
+    const Clock::time_point epoch = Clock::now();
+    mutable std::mutex mutex;
+    std::condition_variable_any changed;
+    std::vector<Beat*> beats;
+    std::uint64_t additions = 0;
+    std::jthread thread;
+};
+
+SharedClock::SharedClock()
+    : impl (std::make_unique<Impl>())
+{
+}
+
+SharedClock::~SharedClock() = default;
+
+std::shared_ptr<SharedClock> SharedClock::ofProcess()
+{
+    const std::scoped_lock lock (processClockMutex);
+    auto clock = processClock.lock();
+    if (clock == nullptr)
+    {
+        clock = std::shared_ptr<SharedClock> (new SharedClock());
+        processClock = clock;
+    }
+    return clock;
+}
+
+int SharedClock::beatCount()
+{
+    const auto clock = [] {
+        const std::scoped_lock lock (processClockMutex);
+        return processClock.lock();
+    }();
+    return clock != nullptr ? clock->impl->count() : 0;
+}
+
+SharedClock::Beat::Beat (std::chrono::milliseconds periodToUse, std::function<void()> onBeat)
+    : period (std::max (periodToUse, std::chrono::milliseconds (1)))
+    , call (std::move (onBeat))
+    , clock (SharedClock::ofProcess())
+{
+    clock->impl->add (*this);
+}
+
+SharedClock::Beat::~Beat()
+{
+    clock->impl->remove (*this);
+}
