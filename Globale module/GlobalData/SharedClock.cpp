@@ -208,7 +208,8 @@ std::shared_ptr<SharedClock> SharedClock::ofProcess()
 
 int SharedClock::beatCount()
 {
-    const auto clock = [] {
+    const auto clock = []
+    {
         const std::scoped_lock lock (processClockMutex);
         return processClock.lock();
     }();

@@ -192,26 +192,6 @@ int runBench (int samples)
 
     const auto rssBefore = residentKilobytes();
 
-    // What the framework's timer alone costs at the instance's period: the floor of any 40 ms tick.
-    {
-        struct BareTimer : public juce::Timer
-        {
-            void timerCallback() override {}
-        };
-        std::unique_ptr<BareTimer> timer;
-        juce::MessageManager::callAsync ([&]
-                                         {
-                                             timer = std::make_unique<BareTimer>();
-                                             timer->startTimer (LumoraRCProcessor::tickPeriodMs); });
-        std::this_thread::sleep_for (500ms);
-        IdleFigure::measure (5s).print ("CPU, a bare 40 ms framework timer");
-        juce::MessageManager::callAsync ([&]
-                                         { timer.reset(); });
-        waitFor ([&]
-                 { return timer == nullptr; },
-                 10s);
-    }
-
     // Idle without a unit: the instance's search finds nobody and ends; then only the tick runs.
     {
         std::unique_ptr<LumoraRCProcessor> processor;
@@ -346,6 +326,27 @@ int runBench (int samples)
     const auto connectedCount = ", " + std::to_string (manyReady) + " of " + std::to_string (manyInstances) + " connected";
     manyConnected.printWithoutUnit ("CPU, 8 idle instances, unit connected", connectedCount.c_str());
     std::printf ("%-44s %7ld kB\n", "resident memory, 8 instances, unit connected", rssManyConnected);
+
+    // What a framework timer alone costs at the instance's period, measured last: the framework's
+    // timer thread it starts stays for the rest of the process and would count in the figures above.
+    {
+        struct BareTimer : public juce::Timer
+        {
+            void timerCallback() override {}
+        };
+        std::unique_ptr<BareTimer> timer;
+        juce::MessageManager::callAsync ([&]
+                                         {
+                                             timer = std::make_unique<BareTimer>();
+                                             timer->startTimer (LumoraRCProcessor::tickPeriodMs); });
+        std::this_thread::sleep_for (500ms);
+        IdleFigure::measure (5s).print ("CPU, a bare 40 ms framework timer");
+        juce::MessageManager::callAsync ([&]
+                                         { timer.reset(); });
+        waitFor ([&]
+                 { return timer == nullptr; },
+                 10s);
+    }
 
     return 0;
 }
