@@ -83,7 +83,8 @@ TEST (ZentavoEditorControls, OkActsByTheFieldsTheInstanceRoleAndARunningSearch)
         { "master, a field empty: the stored address is searched again", false, { "10", "", "0", "7" }, false, GuiPage::connecting, false, nullptr, true },
         { "slave, a field empty: the master is asked, nothing searched", true, { "", "", "", "" }, false, GuiPage::connecting, true, nullptr, false },
         { "slave, four fields: the slave searches its own address", true, { "192", "168", "1", "20" }, false, GuiPage::connecting, false, "192.168.1.20", true },
-        { "an octet above 255: stored as typed, nothing sent", false, { "7", "0", "0", "999" }, false, GuiPage::connecting, false, "7.0.0.999", false },
+        // It passes the connecting page within the click's own message, so the test sees where it ends.
+        { "an octet above 255: stored as typed, nothing sent", false, { "7", "0", "0", "999" }, false, GuiPage::notFound, false, "7.0.0.999", false },
         { "a search already runs: the click is ignored", false, { "10", "0", "0", "7" }, true, GuiPage::notFound, false, nullptr, false },
     };
 
@@ -121,8 +122,11 @@ TEST (ZentavoEditorControls, OkActsByTheFieldsTheInstanceRoleAndARunningSearch)
         if (c.page == GuiPage::connecting)
             ASSERT_TRUE (pumpMessagesUntil ([&]
                                             { return window.editor->getPage() == GuiPage::connecting; }));
-        else
+        else if (c.searchRunning)
             dispatchWaitingMessages();
+        else
+            ASSERT_TRUE (pumpMessagesUntil ([&]
+                                            { return data.deviceIp.get() == c.storedAddress && window.editor->getPage() == GuiPage::notFound && ! data.deviceFinderRunning; }));
 
         EXPECT_EQ (window.editor->getPage(), c.page);
         EXPECT_EQ (data.guiState, c.page);
