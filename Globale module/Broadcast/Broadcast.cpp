@@ -4,6 +4,7 @@
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/Load&Safe/WriteLog.h"
 
+#include <chrono>
 #include <condition_variable>
 
 namespace
@@ -221,14 +222,26 @@ std::string Broadcast::ReceiveFromDevice (std::stop_token stop)
     if (port < 0 || port > 65535 || ! socket.bind (0, static_cast<std::uint16_t> (port)))
         return {};
 
+    // Another unit that streams its state to this host is skipped within the same wait: returning
+    // at its datagram would hear only it whenever its datagrams come first, and lose this unit.
+    const auto deadline = std::chrono::steady_clock::now() + timing.stateWait;
     std::array<char, stateBufferSize> receiveBuffer {};
-    const auto received = socket.receiveFrom (receiveBuffer.data(), receiveBuffer.size() - 1, timing.stateWait, makeShouldStop (stop));
+    for (;;)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds (0))
+            return {};
 
-    if (received.result != platform::IoResult::done || platform::formatIpv4 (received.sender) != globalData->deviceIp.get())
-        return {};
+        const auto received = socket.receiveFrom (receiveBuffer.data(), receiveBuffer.size() - 1, left, makeShouldStop (stop));
+        if (received.result != platform::IoResult::done)
+            return {};
 
-    const std::string_view text (receiveBuffer.data(), received.size);
-    return std::string (text.substr (0, text.find ('\0')));
+        if (platform::formatIpv4 (received.sender) == globalData->deviceIp.get())
+        {
+            const std::string_view text (receiveBuffer.data(), received.size);
+            return std::string (text.substr (0, text.find ('\0')));
+        }
+    }
 }
 
 std::string Broadcast::getLastHitIp() const

@@ -84,6 +84,30 @@ TEST_F (StateReceiver, IgnoresAStrangerAndGivesUpAfterItsWait)
     }
 }
 
+TEST_F (StateReceiver, SkipsAnotherUnitsDatagramsThatComeFirstAndTakesItsOwn)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "a stranger on 127.0.0.2 sends from 127.0.0.1 under wine";
+#endif
+    // Two units stream to this host in step, the other one always just before the own one.
+    std::jthread units ([this] (std::stop_token stop)
+                        {
+        auto other = platform::UdpSocket::create();
+        other.bind (0x7f000002, 0);
+        auto own = platform::UdpSocket::create();
+        own.bind (loopback, 0);
+        while (! stop.stop_requested())
+        {
+            other.sendTo ("{\"state\":[[9, 9]]}", loopback, port);
+            std::this_thread::sleep_for (2ms);
+            own.sendTo ("{\"state\":[[1, 2]]}", loopback, port);
+            std::this_thread::sleep_for (10ms);
+        } });
+
+    for (int attempt = 0; attempt < 5; ++attempt)
+        EXPECT_EQ (broadcast.ReceiveFromDevice(), "{\"state\":[[1, 2]]}") << attempt;
+}
+
 TEST_F (StateReceiver, ReadsAtMost2047BytesOfALongDatagram)
 {
     Chatter unit (loopback, port, std::string (3000, 'x'));
