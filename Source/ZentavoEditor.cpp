@@ -165,7 +165,8 @@ ZentavoEditor::ZentavoEditor (LumoraRCProcessor& processorToUse,
 
     setSize (800, 219);
 
-    startTimer (firstTimerPeriodMs);
+    frameBeat = std::make_unique<SharedClock::Beat> (std::chrono::milliseconds (firstTimerPeriodMs), [this]
+                                                     { timerCallback(); });
 
     // The once-a-day update check copies what it needs here, so it may outlive this window.
     workers.start ([check = CallHome (globalData, productDesign)] (std::stop_token stop) mutable
@@ -176,7 +177,7 @@ ZentavoEditor::ZentavoEditor (LumoraRCProcessor& processorToUse,
 
 ZentavoEditor::~ZentavoEditor()
 {
-    stopTimer();
+    frameBeat.reset();
 
     // Nothing to wait for: every job of this window hands its result back through a safe pointer,
     // and the picture job stops at its next check.
@@ -810,8 +811,7 @@ void ZentavoEditor::restartTimerIfFrameRateChanged()
 {
     if (globalData->FpsChanged())
     {
-        stopTimer();
-        startTimer (usableFramePeriodMs (globalData->framePeriodMs));
+        frameBeat->setPeriod (std::chrono::milliseconds (usableFramePeriodMs (globalData->framePeriodMs)));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "Nadel.h"
 #include "Rahmen.h"
 
+#include "Globale module/GlobalData/SharedClock.h"
 #include "Globale module/MouseMenue/MousePopUpMenue.h"
 #include "Globale module/PresetPage/MainComponent.h"
 #include "Globale module/UpdateDevice/UpdateDevice.h"
@@ -37,7 +38,7 @@ class Workers;
     timer. It holds no device logic; slow work (decoding pictures, the firmware check, reading the
     unit's MAC address) runs on the instance's workers and hands its results back to the message
     thread, so closing the window never waits. */
-class ZentavoEditor : public juce::AudioProcessorEditor, private juce::Timer, private juce::Button::Listener
+class ZentavoEditor : public juce::AudioProcessorEditor, private juce::Button::Listener
 {
 public:
     struct Switches
@@ -129,7 +130,7 @@ public:
     const juce::Image& getKnobStrip() const noexcept { return knobStrip; }
 
 private:
-    void timerCallback() override;
+    void timerCallback();
     void buttonClicked (juce::Button*) override;
 
     // Construction
@@ -248,6 +249,8 @@ private:
 
     /** Raised when the window goes: the picture job stops at its next check. Shared with the job. */
     std::shared_ptr<std::atomic<bool>> quitting = std::make_shared<std::atomic<bool>> (false);
+
+    std::unique_ptr<SharedClock::Beat> frameBeat; // the window's timer, at the frame period
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZentavoEditor)
 };

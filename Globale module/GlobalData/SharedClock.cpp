@@ -63,15 +63,15 @@ public:
     void add (Beat& beat)
     {
         const std::scoped_lock lock (mutex);
-
-        // On the grid of its period that started with the clock, at least one period from now.
-        const auto earliest = Clock::now() + beat.period;
-        const auto periods = (earliest - epoch + beat.period - Clock::duration (1)) / beat.period;
-        beat.due = epoch + periods * beat.period;
-
+        scheduleLocked (beat);
         beats.push_back (&beat);
-        ++additions;
-        changed.notify_all();
+    }
+
+    void setPeriod (Beat& beat, std::chrono::milliseconds period)
+    {
+        const std::scoped_lock lock (mutex);
+        beat.period = period;
+        scheduleLocked (beat);
     }
 
     void remove (Beat& beat)
@@ -87,6 +87,17 @@ public:
     }
 
 private:
+    /** Puts the beat on the grid of its period that started with the clock, at least one period
+        from now, and lets the clock's thread look at its next wake-up again. */
+    void scheduleLocked (Beat& beat)
+    {
+        const auto earliest = Clock::now() + beat.period;
+        const auto periods = (earliest - epoch + beat.period - Clock::duration (1)) / beat.period;
+        beat.due = epoch + periods * beat.period;
+        ++additions;
+        changed.notify_all();
+    }
+
     Clock::time_point nextDueLocked() const
     {
         auto next = Clock::time_point::max();
@@ -217,8 +228,8 @@ int SharedClock::beatCount()
 }
 
 SharedClock::Beat::Beat (std::chrono::milliseconds periodToUse, std::function<void()> onBeat)
-    : period (std::max (periodToUse, std::chrono::milliseconds (1)))
-    , call (std::move (onBeat))
+    : call (std::move (onBeat))
+    , period (std::max (periodToUse, std::chrono::milliseconds (1)))
     , clock (SharedClock::ofProcess())
 {
     clock->impl->add (*this);
@@ -227,4 +238,9 @@ SharedClock::Beat::Beat (std::chrono::milliseconds periodToUse, std::function<vo
 SharedClock::Beat::~Beat()
 {
     clock->impl->remove (*this);
+}
+
+void SharedClock::Beat::setPeriod (std::chrono::milliseconds newPeriod)
+{
+    clock->impl->setPeriod (*this, std::max (newPeriod, std::chrono::milliseconds (1)));
 }

@@ -24,12 +24,16 @@ public:
         Beat (std::chrono::milliseconds period, std::function<void()> onBeat);
         ~Beat();
 
+        /** Goes on with another period, the next call one to two new periods from now. May be
+            called from the beat's own call. */
+        void setPeriod (std::chrono::milliseconds newPeriod);
+
     private:
         friend class SharedClock::Impl;
 
-        const std::chrono::milliseconds period;
         std::function<void()> call;
-        std::chrono::steady_clock::time_point due; // guarded by the clock, as is pending
+        std::chrono::milliseconds period; // guarded by the clock, as are due and pending
+        std::chrono::steady_clock::time_point due;
         bool pending = false; // due, and the message that calls it is on its way
         std::shared_ptr<SharedClock> clock;
 
