@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config ccache
     juce-modules-source juce-tools fst-dev libcurl4-gnutls-dev
     libgtest-dev googletest
     clang clang-format libclang-rt-14-dev
