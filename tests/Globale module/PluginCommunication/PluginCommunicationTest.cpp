@@ -227,8 +227,10 @@ TEST (PluginCommunication, AskForUnitsWaitsUntilTheMastersMailboxIsFree)
     InstanceParts first;
     InstanceParts second;
     auto& table = MessageTable::shared();
+    // Both connected, their reports of the unit taken delivered (no hand-over job left) and served.
     ASSERT_TRUE (tickUntil ({ &master, &first, &second }, [&]
-                            { return first.data.deviceConnected && second.data.deviceConnected && table.read (1) == 0; }));
+                            { return first.data.deviceConnected && second.data.deviceConnected && first.workers.running() == 0
+                                     && second.workers.running() == 0 && table.read (1) == 0; }));
 
     // The master is busy with its check: a request of the first slave waits in its mailbox.
     master.data.deviceCheckIdle = false;
