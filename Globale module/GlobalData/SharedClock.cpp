@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -169,6 +170,14 @@ private:
 
     void handleAsyncUpdate() override
     {
+        // A call that removes the last beat must not end the clock under this loop: it ends when
+        // the loop is done, if nobody holds it any more.
+        const auto keepAlive = []
+        {
+            const std::scoped_lock lock (processClockMutex);
+            return processClock.lock();
+        }();
+
         std::vector<Beat*> dueNow;
         {
             const std::scoped_lock lock (mutex);
@@ -180,13 +189,16 @@ private:
         for (auto* beat : dueNow)
         {
             // A beat that an earlier call removed is not called. Removal happens on this thread or
-            // while this thread is held, so a beat still listed stays alive through its call.
+            // while this thread is held, so a beat still listed is alive when its call is taken;
+            // the call runs from a copy, so it may end its own beat.
+            std::function<void()> call;
             {
                 const std::scoped_lock lock (mutex);
                 if (std::find (beats.begin(), beats.end(), beat) == beats.end())
                     continue;
+                call = beat->call;
             }
-            beat->call();
+            call();
         }
     }
 

@@ -102,3 +102,20 @@ TEST (SharedClock, ALongerPeriodComesWithEveryFewBeatsOfAShorterOne)
     for (size_t i = 1; i < slow.size(); ++i)
         EXPECT_GT (slow[i] - slow[i - 1], 150ms);
 }
+
+TEST (SharedClock, TheLastBeatMayEndItselfFromItsOwnCall)
+{
+    int calls = 0;
+    std::unique_ptr<SharedClock::Beat> only;
+    only = std::make_unique<SharedClock::Beat> (period, [&]
+                                                {
+        ++calls;
+        only.reset(); });
+    const auto others = SharedClock::beatCount() - 1;
+
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+                                    { return only == nullptr; }));
+    pumpMessagesFor (3 * period);
+    EXPECT_EQ (calls, 1);
+    EXPECT_EQ (SharedClock::beatCount(), others);
+}
