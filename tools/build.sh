@@ -10,6 +10,9 @@ shift || true
 launcher=()
 if command -v ccache > /dev/null; then
     export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$PWD")}"
+    # Builds with debug information (the sanitizer builds) would otherwise be cached per checkout
+    # folder, and a fresh clone elsewhere would compile everything again.
+    export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cross=()
