@@ -36,11 +36,8 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 namespace
 {
 using bench::Clock;
-using bench::cpuPercentOver;
-using bench::printThreadShares;
+using bench::IdleFigure;
 using bench::residentKilobytes;
-using bench::threadUsage;
-using bench::ThreadUsage;
 using bench::waitFor;
 using namespace std::chrono_literals;
 
@@ -88,55 +85,6 @@ bool searchHasEnded (LumoraRCProcessor& processor)
     const auto& data = *processor.getGlobalData();
     return (processor.isDeviceSearchStarted() || ! data.isMaster) && data.searchBusy == 0;
 }
-
-/** CPU of the whole process over a span, in percent of one core, with each thread's share printed
-    after it (the first figure line is printed by the caller before the threads). */
-struct IdleFigure
-{
-    double percent = 0.0;
-    std::map<int, ThreadUsage> before, after;
-    double seconds = 5.0;
-
-    static IdleFigure measure (std::chrono::milliseconds span)
-    {
-        IdleFigure figure;
-        figure.seconds = std::chrono::duration<double> (span).count();
-        figure.before = threadUsage();
-        figure.percent = cpuPercentOver (span);
-        figure.after = threadUsage();
-        return figure;
-    }
-
-    /** What the threads whose names start with the prefix used in the span, in percent of a core. */
-    double threadsNamed (const std::string& prefix) const
-    {
-        double used = 0.0;
-        for (const auto& [id, now] : after)
-            if (now.name.rfind (prefix, 0) == 0)
-                if (const auto earlier = before.find (id); earlier != before.end())
-                    used += now.cpuSeconds - earlier->second.cpuSeconds;
-        return 100.0 * used / seconds;
-    }
-
-    void print (const char* what) const
-    {
-        std::printf ("%-44s %7.3f %% of a core\n", what, percent);
-        printThreadShares (before, after, seconds);
-    }
-
-    /** The process without the simulated unit's threads, which ran in the same span. */
-    void printWithoutUnit (const char* what, const char* detail) const
-    {
-        const auto unit = threadsNamed ("unit-sim");
-        std::printf ("%-44s %7.3f %% of a core (process %.3f %%, the simulated unit's threads %.3f %%%s)\n",
-                     what,
-                     std::max (0.0, percent - unit),
-                     percent,
-                     unit,
-                     detail);
-        printThreadShares (before, after, seconds);
-    }
-};
 
 constexpr int controlOf[] { 1, 3, 5, 7, 9, 2, 4, 6, 8 };
 constexpr int manyInstances = 8;

@@ -108,4 +108,53 @@ inline void printThreadShares (const std::map<int, ThreadUsage>& before, const s
     for (const auto& share : shares)
         std::printf ("    %-40s %8.3f %% of a core %8.1f wake-ups/s\n", share.name.c_str(), share.percent, share.wakeUpsPerSecond);
 }
+
+/** CPU of the whole process over a span, in percent of one core, with what each thread used in the
+    same span. */
+struct IdleFigure
+{
+    double percent = 0.0;
+    std::map<int, ThreadUsage> before, after;
+    double seconds = 5.0;
+
+    static IdleFigure measure (std::chrono::milliseconds span)
+    {
+        IdleFigure figure;
+        figure.seconds = std::chrono::duration<double> (span).count();
+        figure.before = threadUsage();
+        figure.percent = cpuPercentOver (span);
+        figure.after = threadUsage();
+        return figure;
+    }
+
+    /** What the threads whose names start with the prefix used in the span, in percent of a core. */
+    double threadsNamed (const std::string& prefix) const
+    {
+        double used = 0.0;
+        for (const auto& [id, now] : after)
+            if (now.name.rfind (prefix, 0) == 0)
+                if (const auto earlier = before.find (id); earlier != before.end())
+                    used += now.cpuSeconds - earlier->second.cpuSeconds;
+        return 100.0 * used / seconds;
+    }
+
+    void print (const char* what) const
+    {
+        std::printf ("%-52s %8.3f %% of a core\n", what, percent);
+        printThreadShares (before, after, seconds);
+    }
+
+    /** The process without the simulated unit's threads, which ran in the same span. */
+    void printWithoutUnit (const char* what, const char* detail = "") const
+    {
+        const auto unit = threadsNamed ("unit-sim");
+        std::printf ("%-52s %8.3f %% of a core (process %.3f %%, the simulated unit's threads %.3f %%%s)\n",
+                     what,
+                     std::max (0.0, percent - unit),
+                     percent,
+                     unit,
+                     detail);
+        printThreadShares (before, after, seconds);
+    }
+};
 }

@@ -3,7 +3,7 @@
 //   - window open to its first painted frame, and to the main page with the unit already found
 //     (the first window of the process, which decodes the pictures, and a later one)
 //   - CPU time per second with the window open and the unit connected, at the default frame rate,
-//     and with the window closed, each also by thread (the simulated unit's threads included)
+//     and with the window closed (the simulated unit's threads taken out), each also by thread
 //   - resident memory with one window open and with eight instances each showing its window
 //
 //   tools/netns/run-in-netns.sh --units 1 -- tools/gui/with-xvfb.sh build/release/tools/bench/lumora-window-bench
@@ -34,10 +34,8 @@
 namespace
 {
 using bench::Clock;
-using bench::cpuPercentOver;
-using bench::printThreadShares;
+using bench::IdleFigure;
 using bench::residentKilobytes;
-using bench::threadUsage;
 using bench::waitFor;
 using namespace std::chrono_literals;
 
@@ -195,33 +193,20 @@ int runBench()
     std::printf ("%-52s %8.1f ms\n", "a later window: main page shown", warm.mainPageMs);
 
     std::this_thread::sleep_for (2s);
-    const auto threadsBefore = threadUsage();
-    const auto withWindowCpu = cpuPercentOver (10s);
-    const auto threadsWithWindow = threadUsage();
+    const auto withWindow = IdleFigure::measure (10s);
     const auto rssOneWindow = residentKilobytes();
 
     closeWindow (first);
     std::this_thread::sleep_for (1s);
-    const auto threadsClosedBefore = threadUsage();
-    const auto withoutWindowCpu = cpuPercentOver (10s);
-    const auto threadsClosed = threadUsage();
+    const auto windowClosed = IdleFigure::measure (10s);
 
     onMessageThread ([&]
                      {
                          first.processor.reset();
                          return 0; });
-    unit.setStateTarget (std::string ("10.201.1.1"));
-    const auto unitCpu = cpuPercentOver (5s);
-    unit.setStateTarget (std::nullopt);
 
-    std::printf ("%-52s %8.3f %% of a core (process %.3f %%, simulated unit alone %.3f %%)\n",
-                 "CPU, window open, unit connected, default frames",
-                 std::max (0.0, withWindowCpu - unitCpu),
-                 withWindowCpu,
-                 unitCpu);
-    printThreadShares (threadsBefore, threadsWithWindow, 10.0);
-    std::printf ("%-52s %8.3f %% of a core\n", "CPU, the same with the window closed", std::max (0.0, withoutWindowCpu - unitCpu));
-    printThreadShares (threadsClosedBefore, threadsClosed, 10.0);
+    withWindow.printWithoutUnit ("CPU, window open, unit connected, default frames");
+    windowClosed.printWithoutUnit ("CPU, the same with the window closed");
 
     // Eight instances in one process, each showing its window.
     for (int i = 0; i < instancesForMemory; ++i)

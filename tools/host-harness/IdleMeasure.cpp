@@ -28,14 +28,12 @@ int measureIdle (juce::AudioPluginFormat& format, const juce::String& path, doub
     // The search for a unit runs into its time-outs first; then only what idles is left.
     std::this_thread::sleep_for (std::chrono::seconds (8));
 
-    const auto before = bench::threadUsage();
-    const auto percent = bench::cpuPercentOver (std::chrono::milliseconds (static_cast<int> (seconds * 1000.0)));
-    const auto after = bench::threadUsage();
+    const auto figure = bench::IdleFigure::measure (std::chrono::milliseconds (static_cast<int> (seconds * 1000.0)));
 
     // Threads whose names are too long for the system keep the process's name; the main thread
     // has the process's id.
-    std::printf ("   whole process %.3f %% of a core over %.0f s, %zu threads (main thread: %d)\n", percent, seconds, after.size(), static_cast<int> (getpid()));
-    bench::printThreadShares (before, after, seconds);
+    std::printf ("   main thread: %d, %zu threads\n", static_cast<int> (getpid()), figure.after.size());
+    figure.print ("   whole process");
     std::fflush (stdout);
 
     plugin->releaseResources();
