@@ -789,8 +789,8 @@ void LumoraRCProcessor::startDeviceChecker()
 
 void LumoraRCProcessor::startReceiveThread()
 {
-    const auto started = workers.start ([this] (std::stop_token stop)
-                                        {
+    const auto started = workers.startReusing ([this] (std::stop_token stop)
+                                               {
                                             receiveDeviceState (stop);
                                             syncThreadRunning = false; });
 

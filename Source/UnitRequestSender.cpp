@@ -22,8 +22,8 @@ void UnitRequestSender::send (std::string page, bool wholeReplyInOneRecv, Done d
     }
 
     // One worker sends everything queued and ends when nothing is left.
-    if (startSender && ! workers.start ([this] (std::stop_token stop)
-                                        { sendAll (stop); }))
+    if (startSender && ! workers.startReusing ([this] (std::stop_token stop)
+                                               { sendAll (stop); }))
         dropWaiting();
 }
 

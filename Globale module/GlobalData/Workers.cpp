@@ -15,6 +15,16 @@ Workers::~Workers()
 
 bool Workers::start (std::function<void (std::stop_token)> job)
 {
+    return startOn (std::move (job), false);
+}
+
+bool Workers::startReusing (std::function<void (std::stop_token)> job)
+{
+    return startOn (std::move (job), true);
+}
+
+bool Workers::startOn (std::function<void (std::stop_token)> job, bool reusable)
+{
     const std::scoped_lock lock (mutex);
 
     if (stopSource.stop_requested())
@@ -22,7 +32,7 @@ bool Workers::start (std::function<void (std::stop_token)> job)
 
     for (auto& worker : workers)
     {
-        if (! worker->busy && ! worker->ended)
+        if (reusable && worker->reusable && ! worker->busy && ! worker->ended)
         {
             worker->job = std::move (job);
             worker->busy = true;
@@ -34,6 +44,7 @@ bool Workers::start (std::function<void (std::stop_token)> job)
     // Listed before its thread exists, so a failed start leaves nothing behind but the entry.
     auto& worker = *workers.emplace_back (std::make_unique<Worker>());
     worker.job = std::move (job);
+    worker.reusable = reusable;
     try
     {
         worker.thread = std::jthread ([this, &worker, token = stopSource.get_token()]
@@ -54,8 +65,9 @@ void Workers::serve (Worker& worker, std::stop_token stop)
     for (;;)
     {
         if (! worker.busy
-            && ! worker.wake.wait_for (lock, stop, idleLifetime, [&worker]
-                                       { return worker.busy; }))
+            && (! worker.reusable
+                || ! worker.wake.wait_for (lock, stop, idleLifetime, [&worker]
+                                           { return worker.busy; })))
         {
             worker.ended = true;
             return;

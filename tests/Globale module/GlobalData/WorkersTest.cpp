@@ -94,20 +94,20 @@ TEST (Workers, StopsOnDestructionAndRefusesJobsStartedWhileStopping)
     EXPECT_TRUE (refused);
 }
 
-TEST (Workers, AJobAfterAnEndedOneRunsOnTheWaitingThreadWhichEndsWhenNoJobComes)
+TEST (Workers, AReusingJobAfterAnEndedOneRunsOnTheWaitingThread)
 {
     Workers workers (300ms);
     std::atomic<int> ran { 0 };
     std::thread::id firstThread, secondThread;
 
-    ASSERT_TRUE (workers.start ([&] (std::stop_token)
-                                { firstThread = std::this_thread::get_id(); ++ran; }));
+    ASSERT_TRUE (workers.startReusing ([&] (std::stop_token)
+                                       { firstThread = std::this_thread::get_id(); ++ran; }));
     for (int i = 0; i < 200 && workers.running() > 0; ++i)
         std::this_thread::sleep_for (5ms);
     ASSERT_EQ (ran, 1);
 
-    ASSERT_TRUE (workers.start ([&] (std::stop_token)
-                                { secondThread = std::this_thread::get_id(); ++ran; }));
+    ASSERT_TRUE (workers.startReusing ([&] (std::stop_token)
+                                       { secondThread = std::this_thread::get_id(); ++ran; }));
     for (int i = 0; i < 200 && workers.running() > 0; ++i)
         std::this_thread::sleep_for (5ms);
     ASSERT_EQ (ran, 2);
@@ -116,10 +116,10 @@ TEST (Workers, AJobAfterAnEndedOneRunsOnTheWaitingThreadWhichEndsWhenNoJobComes)
 
     // Two jobs at once need two threads.
     std::atomic<int> ended { 0 };
-    workers.start ([&ended] (std::stop_token stop)
-                   { waitForStop (stop, ended); });
-    workers.start ([&ended] (std::stop_token stop)
-                   { waitForStop (stop, ended); });
+    workers.startReusing ([&ended] (std::stop_token stop)
+                          { waitForStop (stop, ended); });
+    workers.startReusing ([&ended] (std::stop_token stop)
+                          { waitForStop (stop, ended); });
     EXPECT_EQ (workers.running(), 2);
     EXPECT_EQ (workers.threads(), 2);
     workers.stop();
@@ -130,7 +130,7 @@ TEST (Workers, AJobAfterAnEndedOneRunsOnTheWaitingThreadWhichEndsWhenNoJobComes)
 TEST (Workers, AThreadWithoutAJobEndsAfterItsIdleLifetimeAndIsReaped)
 {
     Workers workers (100ms);
-    ASSERT_TRUE (workers.start ([] (std::stop_token) {}));
+    ASSERT_TRUE (workers.startReusing ([] (std::stop_token) {}));
 
     for (int i = 0; i < 200 && workers.threads() > 0; ++i)
     {
@@ -141,8 +141,8 @@ TEST (Workers, AThreadWithoutAJobEndsAfterItsIdleLifetimeAndIsReaped)
 
     // And the next job gets a new thread.
     std::atomic<bool> ran { false };
-    ASSERT_TRUE (workers.start ([&ran] (std::stop_token)
-                                { ran = true; }));
+    ASSERT_TRUE (workers.startReusing ([&ran] (std::stop_token)
+                                       { ran = true; }));
     for (int i = 0; i < 200 && ! ran; ++i)
         std::this_thread::sleep_for (5ms);
     EXPECT_TRUE (ran);
@@ -158,4 +158,25 @@ TEST (Workers, WhatAJobHoldsIsReleasedBeforeItCountsAsEnded)
         std::this_thread::sleep_for (5ms);
     EXPECT_EQ (workers.running(), 0);
     EXPECT_TRUE (watch.expired());
+}
+
+TEST (Workers, APlainJobsThreadEndsWithItAndIsNeverReused)
+{
+    Workers workers;
+    std::atomic<bool> ran { false };
+    ASSERT_TRUE (workers.startReusing ([&ran] (std::stop_token)
+                                       { ran = true; }));
+    for (int i = 0; i < 200 && workers.running() > 0; ++i)
+        std::this_thread::sleep_for (5ms);
+    ASSERT_TRUE (ran);
+
+    // A plain job does not take the waiting thread, and its own thread ends with it.
+    ASSERT_TRUE (workers.start ([] (std::stop_token) {}));
+    for (int i = 0; i < 200 && workers.threads() > 1; ++i)
+    {
+        std::this_thread::sleep_for (5ms);
+        workers.reapFinished();
+    }
+    EXPECT_EQ (workers.threads(), 1);
+    EXPECT_EQ (workers.running(), 0);
 }
