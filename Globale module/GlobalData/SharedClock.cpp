@@ -1,5 +1,6 @@
 #include "SharedClock.h"
 
+#include "platform/MessageLoopTimer.h"
 #include "platform/ThreadNames.h"
 
 #include <juce_events/juce_events.h>
@@ -38,7 +39,14 @@ class SharedClock::Impl : private juce::AsyncUpdater, private juce::Timer
 {
 public:
     Impl()
+        : loopTimer (platform::MessageLoopTimer::create ([this]
+                                                         { expired(); }))
     {
+        // Where the message loop can wait on the clock itself, the clock needs no thread: the
+        // message thread wakes once per period instead of the clock's thread and then it.
+        if (loopTimer != nullptr)
+            return;
+
         try
         {
             thread = std::jthread ([this] (std::stop_token stop)
@@ -52,6 +60,7 @@ public:
 
     ~Impl() override
     {
+        loopTimer.reset();
         stopTimer();
         if (thread.joinable())
         {
@@ -97,6 +106,25 @@ private:
         beat.due = epoch + periods * beat.period;
         ++additions;
         changed.notify_all();
+
+        if (loopTimer != nullptr && beat.due < armedFor)
+        {
+            armedFor = beat.due;
+            loopTimer->expireAt (armedFor);
+        }
+    }
+
+    /** The message loop's timer: makes the calls due now and sets the timer to the next one. */
+    void expired()
+    {
+        {
+            const std::scoped_lock lock (mutex);
+            markDueLocked (Clock::now());
+            armedFor = nextDueLocked();
+            if (armedFor != Clock::time_point::max())
+                loopTimer->expireAt (armedFor);
+        }
+        handleAsyncUpdate();
     }
 
     Clock::time_point nextDueLocked() const
@@ -168,8 +196,35 @@ private:
         handleAsyncUpdate();
     }
 
+    /** A clock made off the message thread (a host may make an instance on a thread of its own while
+        holding the message thread) starts with its own thread; its first message moves it into the
+        message loop where it can. */
+    void moveIntoTheMessageLoop()
+    {
+        if (! thread.joinable() || std::exchange (triedTheLoop, true))
+            return;
+
+        auto timer = platform::MessageLoopTimer::create ([this]
+                                                         { expired(); });
+        if (timer == nullptr)
+            return;
+
+        // The thread only waits, marks and posts, so it ends at once; a message it posted meanwhile
+        // finds its beats pending as usual.
+        thread.request_stop();
+        thread.join();
+
+        const std::scoped_lock lock (mutex);
+        loopTimer = std::move (timer);
+        armedFor = nextDueLocked();
+        if (armedFor != Clock::time_point::max())
+            loopTimer->expireAt (armedFor);
+    }
+
     void handleAsyncUpdate() override
     {
+        moveIntoTheMessageLoop();
+
         // A call that removes the last beat must not end the clock under this loop: it ends when
         // the loop is done, if nobody holds it any more.
         const auto keepAlive = []
@@ -207,6 +262,9 @@ private:
     std::condition_variable_any changed;
     std::vector<Beat*> beats;
     std::uint64_t additions = 0;
+    Clock::time_point armedFor = Clock::time_point::max(); // the loop timer's time, guarded by the mutex
+    std::unique_ptr<platform::MessageLoopTimer> loopTimer; // set under the mutex
+    bool triedTheLoop = false; // message thread only
     std::jthread thread;
 };
 

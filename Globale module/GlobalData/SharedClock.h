@@ -5,8 +5,9 @@
 #include <memory>
 
 /** Periodic calls on the message thread, like framework timers, but every instance of the process
-    shares one clock: one thread that sleeps until the next call is due, and one message that makes
-    every call due at that time. The calls of one period lie on a common grid, so the 40 ms ticks of
+    shares one clock: a timer that the message loop waits on itself where the system allows it
+    (else one thread that sleeps until the next call is due, and one message), which makes every
+    call due at that time. The calls of one period lie on a common grid, so the 40 ms ticks of
     all instances come in one wake-up, and a 200 ms call comes with every fifth of them. Idle
     instances then cost one wake-up per period together instead of several each.
 

@@ -16,6 +16,7 @@
 #include "RunHome.h"
 #include "Source/PluginProcessor.h"
 #include "UnitSimulator.h"
+#include "platform/ThreadNames.h"
 
 #include <algorithm>
 #include <atomic>
@@ -274,6 +275,20 @@ int runBench (int samples)
     const auto connectedCount = ", " + std::to_string (manyReady) + " of " + std::to_string (manyInstances) + " connected";
     manyConnected.printWithoutUnit ("CPU, 8 idle instances, unit connected", connectedCount.c_str());
     std::printf ("%-44s %7ld kB\n", "resident memory, 8 instances, unit connected", rssManyConnected);
+
+    // What this machine charges for a wake-up every 40 ms at all: a thread that does nothing but
+    // sleep until the next one. No design with a 40 ms tick can idle below it.
+    {
+        std::jthread sleeper ([] (std::stop_token stop)
+                              {
+                                  platform::nameThisThread ("bare sleeper");
+                                  auto next = Clock::now();
+                                  while (! stop.stop_requested())
+                                      std::this_thread::sleep_until (next += std::chrono::milliseconds (LumoraRCProcessor::tickPeriodMs)); });
+        std::this_thread::sleep_for (500ms);
+        const auto floor = IdleFigure::measure (5s);
+        std::printf ("%-52s %8.3f %% of a core\n", "CPU, a bare thread waking every 40 ms", floor.threadsNamed ("bare sleeper"));
+    }
 
     // What a framework timer alone costs at the instance's period, measured last: the framework's
     // timer thread it starts stays for the rest of the process and would count in the figures above.

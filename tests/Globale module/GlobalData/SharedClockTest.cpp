@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -17,6 +22,22 @@ namespace
 using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds period { 40 };
+
+#if JUCE_LINUX
+/** Whether a thread of this process has the given name. */
+bool threadNamed (const std::string& name)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator ("/proc/self/task", error))
+    {
+        std::string comm;
+        std::getline (std::ifstream (entry.path() / "comm"), comm);
+        if (comm == name)
+            return true;
+    }
+    return false;
+}
+#endif
 }
 
 TEST (SharedClock, BeatsOfOnePeriodComeInOneMessageAndTheClockGoesWithTheLastOfThem)
@@ -118,4 +139,67 @@ TEST (SharedClock, TheLastBeatMayEndItselfFromItsOwnCall)
     pumpMessagesFor (3 * period);
     EXPECT_EQ (calls, 1);
     EXPECT_EQ (SharedClock::beatCount(), others);
+}
+
+#if JUCE_LINUX
+TEST (SharedClock, TheMessageLoopWaitsOnTheClockItselfWithoutAThreadOfItsOwn)
+{
+    ASSERT_EQ (SharedClock::beatCount(), 0);
+    int calls = 0;
+    {
+        SharedClock::Beat beat (period, [&]
+                                { ++calls; });
+        ASSERT_TRUE (pumpMessagesUntil ([&]
+                                        { return calls >= 3; }));
+        EXPECT_FALSE (threadNamed ("lumora clock"));
+    }
+
+    // Made elsewhere, the clock starts with a thread and moves into the loop with its first call;
+    // the calls come on the message thread all along.
+    std::unique_ptr<SharedClock::Beat> elsewhere;
+    std::atomic<bool> onMessageThread { true };
+    calls = 0;
+    std::thread ([&]
+                 { elsewhere = std::make_unique<SharedClock::Beat> (period, [&]
+                                                                    {
+                                                                        ++calls;
+                                                                        onMessageThread = onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread(); }); })
+        .join();
+    EXPECT_TRUE (threadNamed ("lumora clock"));
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+                                    { return calls >= 3; }));
+    EXPECT_FALSE (threadNamed ("lumora clock"));
+    EXPECT_TRUE (onMessageThread);
+    elsewhere.reset();
+}
+#endif
+
+TEST (SharedClock, TheLastBeatMayGoOnAnotherThreadThatHoldsTheMessageThread)
+{
+    // As a host releases an instance on a thread of its own: the clock goes while the message loop
+    // is held, possibly with its expiry already collected, and nothing of it may be called after.
+    for (int round = 0; round < 20; ++round)
+    {
+        int calls = 0;
+        auto beat = std::make_unique<SharedClock::Beat> (std::chrono::milliseconds (1), [&]
+                                                         { ++calls; });
+        ASSERT_TRUE (pumpMessagesUntil ([&]
+                                        { return calls >= 1 + round % 3; }));
+
+        std::atomic<bool> gone { false };
+        std::thread releaser ([&]
+                              {
+                                  const juce::MessageManagerLock holdingTheMessageThread;
+                                  std::this_thread::sleep_for (std::chrono::milliseconds (2)); // an expiry is due meanwhile
+                                  beat.reset();
+                                  gone = true; });
+        ASSERT_TRUE (pumpMessagesUntil ([&]
+                                        { return gone.load(); }));
+        releaser.join();
+
+        const auto callsWhenGone = calls;
+        pumpMessagesFor (std::chrono::milliseconds (10));
+        EXPECT_EQ (calls, callsWhenGone);
+    }
+    EXPECT_EQ (SharedClock::beatCount(), 0);
 }
