@@ -95,6 +95,9 @@ EditorLayout computeEditorLayout (float requestedSize, const ProductDesignBase& 
     plan.ignoreZeroPresetToggle = S (424, 144, 24, 24);
     plan.ignoreZeroPresetLabel = S (452, 140, 224, 48);
     plan.firmwareLabel = S (10, 10, 200, 100);
+    const auto firstKnobX = plan.knobCount > 0 ? plan.knobs[0].getX() : plan.firmwareLabel.getRight();
+    plan.firmwareNoticeRoom = plan.firmwareLabel.withRight (std::min (firstKnobX, plan.firmwareLabel.getRight()))
+                                  .withBottom (std::min (plan.bypass.getY(), plan.firmwareLabel.getBottom()));
     plan.frontPanel = { 0, 0, scaledLength (800.0f, s), scaledLength (145.0f, s) };
 
     const auto F = [s] (float v)

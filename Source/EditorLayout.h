@@ -36,6 +36,9 @@ struct EditorLayout
     juce::Rectangle<int> ignoreZeroPresetToggle;
     juce::Rectangle<int> ignoreZeroPresetLabel;
     juce::Rectangle<int> firmwareLabel;
+    /** Where the firmware notice's one line fits: from the label's corner to the first knob and
+        down to the Bypass lamp, so that no screw, lamp or knob lies under its text. */
+    juce::Rectangle<int> firmwareNoticeRoom;
     juce::Rectangle<int> frontPanel;
     juce::Rectangle<float> notFoundPicture;
 };

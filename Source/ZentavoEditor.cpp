@@ -18,6 +18,7 @@
 
 #include "platform/Sockets.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -29,8 +30,6 @@ constexpr juce::uint32 mainPageMark = 0xff323e44;
 
 constexpr int loadingKnobId = 50;
 
-// Shown on the main page when the unit's firmware is older than this plug-in needs.
-constexpr const char* firmwareNotice = "Firmware\nupdate\nneeded";
 constexpr float loadingStep = 0.004f;
 
 void setUpFixedLabel (juce::Label& label, const juce::Font& font, juce::Justification justification)
@@ -40,6 +39,22 @@ void setUpFixedLabel (juce::Label& label, const juce::Font& font, juce::Justific
     label.setEditable (false, false, false);
     label.setColour (juce::TextEditor::textColourId, juce::Colour (black));
     label.setColour (juce::TextEditor::backgroundColourId, juce::Colour (transparent));
+}
+
+/** The firmware label's font: 15 high where the notice's line fits beside the first knob and above
+    the Bypass lamp, smaller on the smallest windows, where the 15 high text ran over them. */
+juce::Font firmwareNoticeFont (juce::Rectangle<int> room)
+{
+    constexpr float largest = 15.0f, smallest = 6.0f;
+    const auto labelBorders = juce::Label().getBorderSize();
+    const auto width = static_cast<float> (room.getWidth() - labelBorders.getLeftAndRight());
+    const auto height = static_cast<float> (room.getHeight() - labelBorders.getTopAndBottom());
+
+    auto font = juce::Font (largest, juce::Font::plain).withTypefaceStyle ("Regular");
+    font.setHeight (std::clamp (height, smallest, largest));
+    while (font.getHeight() > smallest && font.getStringWidthFloat (ZentavoEditor::firmwareNotice) > width)
+        font.setHeight (std::max (smallest, font.getHeight() - 0.5f));
+    return font;
 }
 
 void setUpAddressLabel (juce::Label& label)
@@ -674,6 +689,7 @@ void ZentavoEditor::resized()
     ignoreZeroPresetToggle->setBounds (layout.ignoreZeroPresetToggle);
     ignoreZeroPresetLabel->setBounds (layout.ignoreZeroPresetLabel);
     firmwareLabel->setBounds (layout.firmwareLabel);
+    firmwareLabel->setFont (firmwareNoticeFont (layout.firmwareNoticeRoom));
 
     pageApplyPending = true;
 
@@ -962,7 +978,7 @@ void ZentavoEditor::firmwareCheckEnded (int result, bool startedByPictureLoading
     {
         // The firmware page holds only for a moment: the main page follows, the notice shown.
         goToPage (GuiPage::firmwareUpdate);
-        firmwareLabel->setText (firmwareNotice, juce::dontSendNotification);
+        firmwareLabel->setText (ZentavoEditor::firmwareNotice, juce::dontSendNotification);
         firmwareLabel->setVisible (true);
         globalData->repaintRequest.raise();
         goToPage (GuiPage::main);

@@ -54,6 +54,9 @@ public:
     static constexpr int requiredFirmware = 14017;
     static constexpr int firmwareSecondNumber = 137;
 
+    /** What the firmware label says when the unit needs a firmware update. */
+    static constexpr const char* firmwareNotice = "Firmware update needed";
+
     ZentavoEditor (LumoraRCProcessor& processor,
                    GlobalData* globalData,
                    const ProductDesign* productDesign,

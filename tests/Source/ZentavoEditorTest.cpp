@@ -117,6 +117,16 @@ TEST (ZentavoEditor, PlacesEveryChildAsTheLayoutPlanSaysAtEachSize)
         EXPECT_EQ (editor.getIgnoreZeroPresetToggle().getBounds(), plan.ignoreZeroPresetToggle);
         EXPECT_EQ (editor.getIgnoreZeroPresetLabel().getBounds(), plan.ignoreZeroPresetLabel);
         EXPECT_EQ (editor.getFirmwareLabel().getBounds(), plan.firmwareLabel);
+
+        // The notice's line stays clear of the screw, the Bypass lamp and the first knob.
+        const auto& notice = editor.getFirmwareLabel();
+        const auto noticeFont = notice.getFont();
+        const auto borders = notice.getBorderSize();
+        EXPECT_LE (noticeFont.getStringWidthFloat (ZentavoEditor::firmwareNotice) + static_cast<float> (borders.getLeftAndRight()),
+                   static_cast<float> (plan.firmwareNoticeRoom.getWidth()));
+        EXPECT_LE (noticeFont.getHeight() + static_cast<float> (borders.getTopAndBottom()), static_cast<float> (plan.firmwareNoticeRoom.getHeight()));
+        EXPECT_LE (plan.firmwareNoticeRoom.getRight(), processor.getKnob (0)->getX());
+        EXPECT_LE (plan.firmwareNoticeRoom.getBottom(), processor.getBypassButton()->getY());
         EXPECT_EQ (editor.getFrontPanel().getBounds(), plan.frontPanel);
         EXPECT_EQ (editor.getFrontPanelGrey().getBounds(), plan.frontPanel);
     }
