@@ -43,12 +43,12 @@ void setUpFixedLabel (juce::Label& label, const juce::Font& font, juce::Justific
 
 /** The firmware label's font: 15 high where the notice's line fits beside the first knob and above
     the Bypass lamp, smaller on the smallest windows, where the 15 high text ran over them. */
-juce::Font firmwareNoticeFont (juce::Rectangle<int> room)
+juce::Font firmwareNoticeFont (const juce::Label& label, juce::Rectangle<int> room)
 {
     constexpr float largest = 15.0f, smallest = 6.0f;
-    const auto labelBorders = juce::Label().getBorderSize();
-    const auto width = static_cast<float> (room.getWidth() - labelBorders.getLeftAndRight());
-    const auto height = static_cast<float> (room.getHeight() - labelBorders.getTopAndBottom());
+    const auto borders = label.getBorderSize();
+    const auto width = static_cast<float> (room.getWidth() - borders.getLeftAndRight());
+    const auto height = static_cast<float> (room.getHeight() - borders.getTopAndBottom());
 
     auto font = juce::Font (largest, juce::Font::plain).withTypefaceStyle ("Regular");
     font.setHeight (std::clamp (height, smallest, largest));
@@ -689,7 +689,7 @@ void ZentavoEditor::resized()
     ignoreZeroPresetToggle->setBounds (layout.ignoreZeroPresetToggle);
     ignoreZeroPresetLabel->setBounds (layout.ignoreZeroPresetLabel);
     firmwareLabel->setBounds (layout.firmwareLabel);
-    firmwareLabel->setFont (firmwareNoticeFont (layout.firmwareNoticeRoom));
+    firmwareLabel->setFont (firmwareNoticeFont (*firmwareLabel, layout.firmwareNoticeRoom));
 
     pageApplyPending = true;
 
@@ -978,7 +978,7 @@ void ZentavoEditor::firmwareCheckEnded (int result, bool startedByPictureLoading
     {
         // The firmware page holds only for a moment: the main page follows, the notice shown.
         goToPage (GuiPage::firmwareUpdate);
-        firmwareLabel->setText (ZentavoEditor::firmwareNotice, juce::dontSendNotification);
+        firmwareLabel->setText (firmwareNotice, juce::dontSendNotification);
         firmwareLabel->setVisible (true);
         globalData->repaintRequest.raise();
         goToPage (GuiPage::main);

@@ -39,8 +39,7 @@ class SharedClock::Impl : private juce::AsyncUpdater, private juce::Timer
 {
 public:
     Impl()
-        : loopTimer (platform::MessageLoopTimer::create ([this]
-                                                         { expired(); }))
+        : loopTimer (makeLoopTimer())
     {
         // Where the message loop can wait on the clock itself, the clock needs no thread: the
         // message thread wakes once per period instead of the clock's thread and then it.
@@ -73,8 +72,8 @@ public:
     void add (Beat& beat)
     {
         const std::scoped_lock lock (mutex);
-        scheduleLocked (beat);
         beats.push_back (&beat);
+        scheduleLocked (beat);
     }
 
     void setPeriod (Beat& beat, std::chrono::milliseconds period)
@@ -98,7 +97,7 @@ public:
 
 private:
     /** Puts the beat on the grid of its period that started with the clock, at least one period
-        from now, and lets the clock's thread look at its next wake-up again. */
+        from now, and lets the clock's thread or timer look at its next wake-up again. */
     void scheduleLocked (Beat& beat)
     {
         const auto earliest = Clock::now() + beat.period;
@@ -107,24 +106,37 @@ private:
         ++additions;
         changed.notify_all();
 
-        if (loopTimer != nullptr && beat.due < armedFor)
-        {
-            armedFor = beat.due;
-            loopTimer->expireAt (armedFor);
-        }
+        if (beat.due < armedFor)
+            armLoopTimerLocked();
     }
 
-    /** The message loop's timer: makes the calls due now and sets the timer to the next one. */
-    void expired()
+    std::unique_ptr<platform::MessageLoopTimer> makeLoopTimer()
+    {
+        return platform::MessageLoopTimer::create ([this]
+                                                   { callWhatIsDue(); });
+    }
+
+    /** Sets the message loop's timer, if the clock has one, to the next call that is due. */
+    void armLoopTimerLocked()
+    {
+        if (loopTimer == nullptr)
+            return;
+
+        armedFor = nextDueLocked();
+        if (armedFor != Clock::time_point::max())
+            loopTimer->expireAt (armedFor);
+    }
+
+    /** On the message thread, from a timer: makes the calls due now, sets the loop timer to the
+        next one and calls them. */
+    void callWhatIsDue()
     {
         {
             const std::scoped_lock lock (mutex);
             markDueLocked (Clock::now());
-            armedFor = nextDueLocked();
-            if (armedFor != Clock::time_point::max())
-                loopTimer->expireAt (armedFor);
+            armLoopTimerLocked();
         }
-        handleAsyncUpdate();
+        callPendingBeats();
     }
 
     Clock::time_point nextDueLocked() const
@@ -189,11 +201,7 @@ private:
 
     void timerCallback() override
     {
-        {
-            const std::scoped_lock lock (mutex);
-            markDueLocked (Clock::now());
-        }
-        handleAsyncUpdate();
+        callWhatIsDue();
     }
 
     /** A clock made off the message thread (a host may make an instance on a thread of its own while
@@ -204,8 +212,7 @@ private:
         if (! thread.joinable() || std::exchange (triedTheLoop, true))
             return;
 
-        auto timer = platform::MessageLoopTimer::create ([this]
-                                                         { expired(); });
+        auto timer = makeLoopTimer();
         if (timer == nullptr)
             return;
 
@@ -216,15 +223,18 @@ private:
 
         const std::scoped_lock lock (mutex);
         loopTimer = std::move (timer);
-        armedFor = nextDueLocked();
-        if (armedFor != Clock::time_point::max())
-            loopTimer->expireAt (armedFor);
+        armLoopTimerLocked();
     }
 
     void handleAsyncUpdate() override
     {
         moveIntoTheMessageLoop();
+        callPendingBeats();
+    }
 
+    /** Calls the beats marked due, on the message thread. */
+    void callPendingBeats()
+    {
         // A call that removes the last beat must not end the clock under this loop: it ends when
         // the loop is done, if nobody holds it any more.
         const auto keepAlive = []

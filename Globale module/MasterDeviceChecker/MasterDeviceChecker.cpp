@@ -20,10 +20,8 @@ MasterDeviceChecker::MasterDeviceChecker (GlobalData* data, TCPIP* client, Broad
                                                 { StartCheck(); });
 }
 
-MasterDeviceChecker::~MasterDeviceChecker()
-{
-    beat.reset();
-}
+// The beat, declared last, goes first: no check starts from it while the rest is released.
+MasterDeviceChecker::~MasterDeviceChecker() = default;
 
 void MasterDeviceChecker::StartCheck()
 {
