@@ -27,8 +27,9 @@ struct FolderEntry
 };
 
 /** The folders and regular files in a folder, in the order the system gives them; "." and ".."
-    are left out, and so is everything that is not a real folder or regular file. On Windows a
-    folder is taken only when it carries no attribute besides the directory bit. Names that are
+    are left out, and so is everything that is not a real folder or regular file. On Windows so are
+    hidden and system folders and folders with other attributes than the user's own folders carry
+    (platform/EntryAttributes.h); cloud files count as regular files. Names that are
     not valid text (not UTF-8 on Linux) are left out too: they could not be shown or reached again
     through the framework's strings. Empty when the folder cannot be read. */
 std::vector<FolderEntry> listFolder (const juce::File& folder);
