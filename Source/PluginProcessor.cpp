@@ -15,6 +15,8 @@
 #include "Globale module/Load&Safe/WriteLog.h"
 #include "Globale module/MasterDeviceChecker/MasterDeviceChecker.h"
 #include "Globale module/PluginCommunication/PluginCommunication.h"
+#include "Globale module/PresetPage/PresetDesktop.h"
+#include "Globale module/PresetPage/PresetFolder.h"
 #include "Globale module/TCPIP/TCP & IP.h"
 #include "Globale module/TCPIP/UnitReplies.h"
 #include "platform/Files.h"
@@ -414,6 +416,11 @@ bool LumoraRCProcessor::writePresetFile (const juce::File& preset) const
     return written;
 }
 
+void LumoraRCProcessor::tellAboutPreset (const juce::String& message) const
+{
+    makeSystemPresetDesktop (globalData.get())->tell (message);
+}
+
 void LumoraRCProcessor::savePresetWithOverwriteCheck()
 {
     const auto path = globalData->presetSaveName.get();
@@ -421,10 +428,20 @@ void LumoraRCProcessor::savePresetWithOverwriteCheck()
     if (! PresetFile::isInsidePresetTree (getPresetRoot(), path))
     {
         WriteLog (113, "Preset outside the preset folder : " + path, __FILE__, __LINE__, productDesign->productName);
+        tellAboutPreset ("The preset was not saved: presets are kept only inside the folder \"" + getPresetRoot().getFullPathName() + "\".");
         return;
     }
 
+    // Its last step is the name the user typed, which must be one plain name on this system: on
+    // Windows "C:x.fxb" would be a stream of the file "C", "NUL.fxb" the device.
     const juce::File preset (path);
+    const auto named = PresetFolder::childNamed (preset.getParentDirectory(), preset.getFileName());
+    if (named.file != preset)
+    {
+        WriteLog (113, "Preset name refused : " + path, __FILE__, __LINE__, productDesign->productName);
+        tellAboutPreset ("The preset was not saved. " + named.problem);
+        return;
+    }
 
     if (! preset.existsAsFile())
     {

@@ -142,8 +142,13 @@ void PresetMain::findPresetObjects (const juce::String& folder, int index)
 
     for (const auto& entry : PresetFolder::listEntries (folderFile))
     {
+        // Joined as text: getChildFile would read a name such as "~old" as a path of its own.
+        const auto file = PresetFolder::joinName (folderFile, entry.name);
+        if (! file.has_value())
+            continue;
+
         const bool isFolder = entry.kind == platform::EntryKind::folder;
-        const auto path = folderFile.getChildFile (entry.name).getFullPathName();
+        const auto path = file->getFullPathName();
 
         presetList->AddEntry (isFolder, entry.name, path, level);
         levelNames[slot].add (entry.name);
@@ -250,17 +255,17 @@ void PresetMain::buttonClicked (juce::Button* button)
     if (button != saveButton.get())
         return;
 
-    const auto name = nameField->getText();
-    if (const auto problem = PresetFolder::problemWithName (name))
-    {
-        desktop->tell (*problem);
-        return;
-    }
-
     if (! juce::File::isAbsolutePath (presetList->currentFolder))
         return;
 
-    globalData->SetPresetSaveName (PresetFolder::saveTarget (juce::File (presetList->currentFolder), name).getFullPathName());
+    const auto target = PresetFolder::saveTarget (juce::File (presetList->currentFolder), nameField->getText());
+    if (target.problem.isNotEmpty())
+    {
+        desktop->tell (target.problem);
+        return;
+    }
+
+    globalData->SetPresetSaveName (target.file.getFullPathName());
 }
 
 juce::Rectangle<int> PresetMain::columnBounds (int slot, float size, int editorHeight)

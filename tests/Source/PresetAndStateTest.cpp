@@ -1,5 +1,6 @@
 #include "Source/PluginProcessor.h"
 #include "support/MessagePump.h"
+#include "support/ScreenRecorder.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,19 @@ struct ProcessorFixture : public ::testing::Test
     GlobalData& data() const { return *processor->getGlobalData(); }
     juce::File presetFile (const char* name) const { return processor->getPresetRoot().getChildFile (name); }
 
+    /** The processor's messages about presets, in the order they were shown. */
+    juce::StringArray toldMessages() const
+    {
+        juce::StringArray messages;
+        for (const auto& box : screen.boxes)
+        {
+            EXPECT_EQ (box.owner, InstanceWindows::idOf (&data()));
+            messages.add (box.options.getMessage());
+        }
+        return messages;
+    }
+
+    ScreenRecorder screen; // message boxes cannot be shown without a display
     std::unique_ptr<LumoraRCProcessor> processor = std::make_unique<LumoraRCProcessor>();
     RecordedQuestion* question = nullptr;
 };
@@ -295,6 +309,59 @@ TEST_F (ProcessorFixture, NeverReadsOrWritesPresetsOutsideThePresetFolder)
     processor->tick();
     EXPECT_FALSE (processor->getPresetRoot().getParentDirectory().getParentDirectory().getChildFile ("escape.fxb").exists());
     EXPECT_FALSE (data().presetSaved.isRaised());
+}
+
+TEST_F (ProcessorFixture, SavesOnlyUnderOnePlainNameInsideThePresetFolderAndSaysWhyNot)
+{
+    const auto root = processor->getPresetRoot();
+    const auto inRoot = [&root] (const char* name)
+    { return root.getFullPathName() + juce::File::getSeparatorString() + name; };
+
+    const struct
+    {
+        juce::String path;
+        bool onLinux, onWindows;
+    } cases[] {
+        { inRoot ("~old.fxb"), true, true },
+        { inRoot ("C:x.fxb"), true, false }, // on Windows the stream "x.fxb" of a file "C"
+        { inRoot ("NUL.fxb"), true, false }, // on Windows the device
+        { inRoot ("../../escape.fxb"), false, false },
+        { "~old.fxb", false, false }, // no folder at all
+    };
+
+    processor->getKnob (0)->setValue (0.5, juce::dontSendNotification);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+#if defined(_WIN32)
+        const bool accepted = c.onWindows;
+#else
+        const bool accepted = c.onLinux;
+#endif
+        screen.boxes.clear();
+        data().SetPresetSaveName (c.path);
+        processor->tick();
+
+        EXPECT_EQ (data().presetSaved.take(), accepted);
+        EXPECT_EQ (toldMessages().size(), accepted ? 0 : 1);
+        if (accepted)
+        {
+            EXPECT_NE (readText (juce::File (c.path)).find ("<Knob0>0.5</Knob0>"), std::string::npos);
+        }
+    }
+
+    // Only the accepted presets were written, each where it was asked for.
+    juce::StringArray written;
+    for (const auto& entry : juce::RangedDirectoryIterator (root, false, "*", juce::File::findFilesAndDirectories))
+        written.add (entry.getFile().getFileName());
+    written.sort (false);
+#if defined(_WIN32)
+    EXPECT_EQ (written.joinIntoString ("|"), "~old.fxb");
+#else
+    EXPECT_EQ (written.joinIntoString ("|"), "C:x.fxb|NUL.fxb|~old.fxb");
+#endif
+    EXPECT_FALSE (root.getParentDirectory().getParentDirectory().getChildFile ("escape.fxb").exists());
 }
 
 TEST_F (ProcessorFixture, SavesANewPresetAndAsksBeforeReplacingOne)
