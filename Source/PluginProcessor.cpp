@@ -389,13 +389,18 @@ void LumoraRCProcessor::loadPresetFile (const std::string& path)
         return;
     }
 
-    const juce::File file (pathText);
-    juce::MemoryBlock content;
-    if (! file.existsAsFile() || ! file.loadFileAsData (content))
+    // The page saw a regular file a tick ago, but a FIFO, a link to one or a huge file may stand
+    // there by now: reading one of them whole would hold the message thread, and the host with it.
+    const auto read = PresetFolder::readPresetFile (juce::File (pathText));
+    if (! read.content.has_value())
+    {
+        WriteLog (113, "Preset not read : " + pathText, __FILE__, __LINE__, productDesign->productName);
+        tellAboutPreset (read.problem + " Nothing was loaded.");
         return;
+    }
 
     // The bytes as they are: the preset reader decodes them itself.
-    const auto document = PresetFile::parseText (std::string (static_cast<const char*> (content.getData()), content.getSize()));
+    const auto document = PresetFile::parseText (*read.content);
     if (document == nullptr)
         return;
 

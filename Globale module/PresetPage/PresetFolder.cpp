@@ -8,10 +8,6 @@ namespace PresetFolder
 {
 namespace
 {
-    // Presets are a few hundred bytes; anything near this is not one, and copying it would hold
-    // the message thread for long.
-    constexpr size_t maxPasteBytes = 64 * 1024 * 1024;
-
     juce::String quoted (const juce::String& text) { return "\"" + text + "\""; }
 
     bool isControlCharacter (juce::juce_wchar c) noexcept
@@ -99,6 +95,28 @@ Child childNamed (const juce::File& folder, const juce::String& name)
         return { *entry, {} };
 
     return { {}, quoted (name) + " cannot be used as a name in this folder." };
+}
+
+PresetRead readPresetFile (const juce::File& file)
+{
+    if (auto content = platform::readRegularFile (file, maxPresetBytes))
+        return { std::move (content), {} };
+
+    const auto name = quoted (file.getFileName());
+    switch (platform::entryKind (file))
+    {
+        case platform::EntryKind::missing:
+            return { {}, name + " no longer exists." };
+        case platform::EntryKind::folder:
+        case platform::EntryKind::other:
+            return { {}, name + " is not a preset file." };
+        case platform::EntryKind::regularFile:
+            if (file.getSize() > static_cast<juce::int64> (maxPresetBytes))
+                return { {}, name + " is larger than 1 MB, far larger than a preset." };
+            break;
+    }
+
+    return { {}, name + " could not be read." };
 }
 
 std::vector<platform::FolderEntry> listEntries (const juce::File& folder)
@@ -203,11 +221,11 @@ PasteOutcome pasteFile (const juce::File& source, const juce::File& folder, bool
             return nothingPasted ("There is already a folder or other item named " + quoted (target.getFileName()) + " in " + quoted (folder.getFileName()) + ".");
     }
 
-    const auto content = platform::readRegularFile (source, maxPasteBytes);
-    if (! content.has_value())
-        return nothingPasted ("The copied preset " + quoted (source.getFileName()) + " could not be read.");
+    const auto read = readPresetFile (source);
+    if (! read.content.has_value())
+        return nothingPasted ("The copied preset " + read.problem);
 
-    if (writeBeside (target, *content, replaceExisting))
+    if (writeBeside (target, *read.content, replaceExisting))
         return { PasteStatus::pasted, {} };
 
     // Someone made a file of that name meanwhile: it is theirs, so ask again.

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 /** What the preset browser does to files and folders. Every operation either does all it was asked
@@ -32,6 +33,20 @@ struct Child
 /** The entry of a typed name in the folder: refused, with the reason, unless the name is one plain
     name on this system and its entry lies in the folder itself. */
 Child childNamed (const juce::File& folder, const juce::String& name);
+
+/** The largest file taken for a preset. A preset is a few hundred bytes, and reading anything near
+    this size holds the message thread. */
+constexpr size_t maxPresetBytes = 1024 * 1024;
+
+struct PresetRead
+{
+    std::optional<std::string> content;
+    juce::String problem; // for the user when there is no content
+};
+
+/** Reads a preset file without waiting for it: only a regular file of at most maxPresetBytes is
+    read, so a FIFO or device that took a preset's place, or a file far too large, is refused. */
+PresetRead readPresetFile (const juce::File& file);
 
 /** The entries the browser shows of a folder: its real sub-folders whose names do not begin with
     ".", then its regular files (all of them), each group in natural name order. */

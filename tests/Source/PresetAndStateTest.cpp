@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <optional>
 #include <tuple>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
@@ -260,6 +261,71 @@ TEST_F (ProcessorFixture, LoadsPresetFilesWithSwitchesAndUnknownChildren)
         writeText (presetFile (name), text);
         processor->loadPresetFile (presetFile (name).getFullPathName().toStdString());
         EXPECT_FLOAT_EQ (knob (0), 0.5f) << name;
+    }
+}
+
+TEST_F (ProcessorFixture, RefusesWhatIsNoPresetWithoutWaitingAndSaysSo)
+{
+    const std::string preset ("<Root><Knob0>0.9</Knob0></Root>");
+    const auto elsewhere = processor->getPresetRoot().getParentDirectory();
+
+    const struct
+    {
+        const char* name;
+        std::function<juce::File()> make; // what stands where the page listed a preset
+        bool isFifo;
+    } cases[]
+    {
+        { "a 100 MB file beginning with a preset", [&]
+          {
+              const auto huge = presetFile ("Huge.fxb");
+              writeText (huge, preset);
+              juce::FileOutputStream stream (huge);
+              return stream.setPosition (100 * 1024 * 1024) && stream.writeByte (' ') ? huge : juce::File(); },
+          false },
+#if ! defined(_WIN32) // FIFOs and links are what Linux folders hold
+            { "a FIFO", [&]
+              {
+              const auto pipe = presetFile ("Pipe.fxb");
+              pipe.getParentDirectory().createDirectory();
+              return makeFifo (pipe) ? pipe : juce::File(); },
+              true },
+            { "a link to a FIFO, swapped in after the listing", [&]
+              {
+              const auto listed = presetFile ("Swapped.fxb");
+              writeText (listed, preset);
+              const auto pipe = elsewhere.getChildFile ("pipe");
+              return makeFifo (pipe) && listed.deleteFile() && pipe.createSymbolicLink (listed, false) ? listed : juce::File(); },
+              true },
+#endif
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = c.make();
+        ASSERT_NE (file, juce::File());
+        processor->getKnob (0)->setValue (0.4, juce::dontSendNotification);
+        screen.boxes.clear();
+
+        // The fastest of three tries: a busy machine may take the thread away once, the file never.
+        auto fastest = std::chrono::steady_clock::duration::max();
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            std::optional<FifoRescue> rescue; // in vain unless the read waits for a writer
+            if (c.isFifo)
+                rescue.emplace (file, std::chrono::seconds (1));
+            const auto start = std::chrono::steady_clock::now();
+            processor->loadPresetFile (file.getFullPathName().toStdString());
+            fastest = std::min (fastest, std::chrono::steady_clock::now() - start);
+        }
+
+        EXPECT_LT (fastest, std::chrono::milliseconds (50));
+        EXPECT_FLOAT_EQ (knob (0), 0.4f);
+        const auto told = toldMessages();
+        EXPECT_EQ (told.size(), 3);
+        EXPECT_TRUE (told[0].contains (file.getFileName())) << told[0];
+        EXPECT_TRUE (told[0].endsWith ("Nothing was loaded.")) << told[0];
     }
 }
 
