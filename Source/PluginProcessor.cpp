@@ -412,8 +412,9 @@ bool LumoraRCProcessor::writePresetFile (const juce::File& preset) const
 {
     const auto text = PresetFile::makeText (knobValues());
 
-    // Replaced in one step: the old preset stays whole until the new one is complete.
-    const bool written = ! preset.isDirectory() && platform::replaceFileContent (preset, text);
+    // Replaced in one step: the old preset stays whole until the new one is complete, also when
+    // the power fails right after a save.
+    const bool written = ! preset.isDirectory() && platform::replaceFileContent (preset, text, platform::Durability::powerCut);
 
     if (! written)
         WriteLog (113, "Error on write the file : " + preset.getFullPathName(), __FILE__, __LINE__, productDesign->productName);

@@ -1,4 +1,5 @@
 #include "Source/PluginProcessor.h"
+#include "support/FlushRecorder.h"
 #include "support/MessagePump.h"
 #include "support/ScreenRecorder.h"
 #include "support/TestFiles.h"
@@ -460,6 +461,43 @@ TEST_F (ProcessorFixture, SavesANewPresetAndAsksBeforeReplacingOne)
     processor->getKnob (0)->setValue (0.9, juce::dontSendNotification);
     question->pending (1);
     EXPECT_NE (readText (preset).find ("<Knob0>0.9</Knob0>"), std::string::npos);
+}
+
+TEST_F (ProcessorFixture, FlushesAPresetToTheDiskBeforeItTakesItsNameButNotTheSettings)
+{
+    if (! FlushRecorder::canRecord())
+        GTEST_SKIP() << "the test program can see the flushes on Linux only";
+
+    const auto preset = presetFile ("Warm.fxb");
+    const auto flushedPreset = [&preset] (const FlushRecorder& flushes)
+    {
+        // The text under its temporary name, that is before the rename, then the folder.
+        const auto flushed = flushes.flushedPaths();
+        return flushed.size() == 2 && juce::File (flushed[0]).getParentDirectory() == preset.getParentDirectory()
+               && juce::File (flushed[0]).getFileName().startsWith (".Warm.fxb.new-") && juce::File (flushed[1]) == preset.getParentDirectory();
+    };
+
+    {
+        const FlushRecorder flushes;
+        data().SetSize (0.2f); // rewrites "GuiSettings.txt"
+        EXPECT_EQ (flushes.flushedPaths().joinIntoString ("|"), "");
+    }
+
+    {
+        const FlushRecorder flushes;
+        data().SetPresetSaveName (preset.getFullPathName());
+        processor->tick();
+        ASSERT_TRUE (data().presetSaved.take());
+        EXPECT_TRUE (flushedPreset (flushes)) << flushes.flushedPaths().joinIntoString ("|");
+    }
+
+    // The same when the user agrees to replace it.
+    data().SetPresetSaveName (preset.getFullPathName());
+    processor->tick();
+    ASSERT_TRUE (question->pending);
+    const FlushRecorder flushes;
+    question->pending (1);
+    EXPECT_TRUE (flushedPreset (flushes)) << flushes.flushedPaths().joinIntoString ("|");
 }
 
 TEST_F (ProcessorFixture, DropsAnOverwriteAnswerThatArrivesAfterTheProcessorIsGone)
