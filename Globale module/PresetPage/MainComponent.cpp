@@ -203,7 +203,7 @@ void PresetMain::tick()
         {
             list.requestIsFolder = false;
             if (list.selectedLevel >= -1)
-                showListing (list.selectedPath, list.selectedLevel);
+                openFolder (list.selectedPath, list.selectedLevel);
         }
     }
 
@@ -213,6 +213,31 @@ void PresetMain::tick()
 
     if (std::exchange (list.newFolderRequest, false))
         showNewFolder();
+}
+
+void PresetMain::openFolder (const juce::String& folder, int index)
+{
+    if (! isOnTheWayDown (juce::File (folder), index))
+    {
+        showListing (folder, index);
+        return;
+    }
+
+    // A link that leads back up would open the same folders again and again, one level deeper
+    // each time. The columns below the one that shows the link are put away with the old choice.
+    presetList->deepestLevel = std::max (0, index);
+    layoutColumns();
+    desktop->tell ("\"" + juce::File (folder).getFileName() + "\" leads back to a folder that is already open above it, and is not opened.");
+}
+
+bool PresetMain::isOnTheWayDown (const juce::File& folder, int index) const
+{
+    // Told apart by their identity on the disk, since a link gives a folder another path.
+    for (int level = 0; level <= index; ++level)
+        if (const auto* column = getColumn (level); column != nullptr && platform::isSameFile (folder, juce::File (column->getFolderPath())))
+            return true;
+
+    return false;
 }
 
 void PresetMain::loadPreset (const juce::String& path)

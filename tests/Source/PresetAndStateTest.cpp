@@ -330,6 +330,23 @@ TEST_F (ProcessorFixture, RefusesWhatIsNoPresetWithoutWaitingAndSaysSo)
     }
 }
 
+TEST_F (ProcessorFixture, LoadsAPresetBehindALink)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "links are what Linux folders hold here";
+#else
+    const auto shared = processor->getPresetRoot().getParentDirectory().getChildFile ("Shared/Warm.fxb");
+    writeText (shared, "<Root><Knob0>0.9</Knob0></Root>");
+    const auto link = presetFile ("Warm.fxb");
+    link.getParentDirectory().createDirectory();
+    ASSERT_TRUE (shared.createSymbolicLink (link, false));
+
+    processor->loadPresetFile (link.getFullPathName().toStdString());
+    EXPECT_FLOAT_EQ (knob (0), 0.9f);
+    EXPECT_TRUE (screen.boxes.empty());
+#endif
+}
+
 TEST_F (ProcessorFixture, ReadsOutsideTextSafelyWhereTheXmlReaderWouldNot)
 {
     const juce::File fixtures (LUMORA_FIXTURES_DIR);

@@ -62,16 +62,24 @@ TEST_F (PresetFolderFixture, ListsRealFoldersThenRegularFilesInNaturalOrder)
 #if ! defined(_WIN32) // links, FIFOs and names that are not text are what Linux folders hold
     const auto outside = folder ("../outside");
     file ("../outside/elsewhere.fxb");
+    ASSERT_TRUE (makeFifo (outside.getChildFile ("pipe")));
     ASSERT_TRUE (outside.createSymbolicLink (root.getChildFile ("link to folder"), false));
     ASSERT_TRUE (root.getChildFile ("notes.txt").createSymbolicLink (root.getChildFile ("link to file"), false));
+    ASSERT_TRUE (root.createSymbolicLink (root.getChildFile ("link to itself"), false));
+    ASSERT_TRUE (outside.getChildFile ("pipe").createSymbolicLink (root.getChildFile ("link to a FIFO"), false));
+    ASSERT_TRUE (outside.getChildFile ("missing").createSymbolicLink (root.getChildFile ("dangling link"), false));
+    ASSERT_TRUE (root.getChildFile ("circle").createSymbolicLink (root.getChildFile ("circle"), false));
     ASSERT_TRUE (makeFifo (root.getChildFile ("pipe")));
     ASSERT_TRUE (makeFileWithRawName (root, "latin1 \xe9t\xe9.fxb"));
-#endif
 
-    // Neither the FIFO nor the links nor the name in another encoding are listed, and listing the
-    // FIFO's folder does not wait for a writer.
+    // Links to folders and regular files are listed as what they lead to; neither the FIFO nor
+    // links to nothing or to a FIFO nor the name in another encoding are, and listing the FIFO's
+    // folder does not wait for a writer.
+    const juce::StringArray expected { "folder bass", "folder Drums", "folder link to folder", "folder link to itself", "file .dotfile", "file link to file", "file notes.txt", "file Preset 2.fxb", "file Preset 10.fxb" };
+#else
     const juce::StringArray expected { "folder bass", "folder Drums", "file .dotfile", "file notes.txt", "file Preset 2.fxb", "file Preset 10.fxb" };
-    EXPECT_EQ (namesOf (PresetFolder::listEntries (root)), expected);
+#endif
+    EXPECT_EQ (namesOf (PresetFolder::listEntries (root)).joinIntoString ("|"), expected.joinIntoString ("|"));
 }
 
 TEST_F (PresetFolderFixture, ListsNothingForAMissingOrEmptyFolder)
@@ -310,6 +318,7 @@ TEST_F (PresetFolderFixture, DeletesOnlyARegularFile)
         { "Folder", false },
         { "Empty folder", false },
         { "link", false },
+        { "link to a preset", true }, // the link goes, the preset it leads to stays
         { "missing.fxb", false },
     };
 
@@ -322,10 +331,11 @@ TEST_F (PresetFolderFixture, DeletesOnlyARegularFile)
         file ("Folder/inside.fxb", "inside");
         folder ("Empty folder");
 #if defined(_WIN32)
-        if (juce::String (c.name) == "link")
+        if (juce::String (c.name).startsWith ("link"))
             continue; // the test cannot make links on Windows without rights it lacks
 #else
         ASSERT_TRUE (root.getChildFile ("Folder").createSymbolicLink (root.getChildFile ("link"), false));
+        ASSERT_TRUE (root.getChildFile ("Folder/inside.fxb").createSymbolicLink (root.getChildFile ("link to a preset"), false));
 #endif
 
         const auto outcome = PresetFolder::deleteFile (root.getChildFile (c.name));

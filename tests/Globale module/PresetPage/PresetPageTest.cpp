@@ -456,6 +456,69 @@ TEST_F (PageFixture, ReachesEntriesWhoseNamesTheFrameworkWouldReadAsPaths)
     EXPECT_TRUE (desktop->messages.isEmpty());
 }
 
+TEST_F (PageFixture, FollowsLinksToPresetsAndFoldersButNeverEntersAFolderTwice)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "links are what Linux folders hold here";
+#else
+    const auto elsewhere = root().getParentDirectory().getChildFile ("Elsewhere");
+    writeText (elsewhere.getChildFile ("Shared/Remote.fxb"), "remote");
+    writeText (elsewhere.getChildFile ("Single.fxb"), "single");
+    ASSERT_TRUE (makeFifo (elsewhere.getChildFile ("pipe")));
+    file ("Drums/Kick.fxb", "kick");
+    ASSERT_TRUE (elsewhere.getChildFile ("Shared").createSymbolicLink (inRoot ("Shared"), false));
+    ASSERT_TRUE (elsewhere.getChildFile ("Single.fxb").createSymbolicLink (inRoot ("Linked.fxb"), false));
+    ASSERT_TRUE (elsewhere.getChildFile ("pipe").createSymbolicLink (inRoot ("Pipe.fxb"), false));
+    ASSERT_TRUE (elsewhere.getChildFile ("missing").createSymbolicLink (inRoot ("Dangling.fxb"), false));
+    ASSERT_TRUE (root().createSymbolicLink (inRoot ("Drums/Up to the root"), false));
+    ASSERT_TRUE (inRoot ("Drums").createSymbolicLink (inRoot ("Drums/Round"), false));
+    open();
+
+    // Links to a folder or a preset are listed as such; one to a FIFO or to nothing is not.
+    EXPECT_EQ (names (0).joinIntoString ("|"), "Drums|Shared|Linked.fxb");
+
+    // The preset behind a link is loaded by its place in the tree; a linked folder opens.
+    click (0, "Linked.fxb");
+    EXPECT_TRUE (data.loadPresetRequest.take());
+    EXPECT_EQ (data.presetLoadPath.get(), inRoot ("Linked.fxb").getFullPathName().toStdString());
+    click (0, "Shared");
+    EXPECT_EQ (names (1).joinIntoString ("|"), "Remote.fxb");
+
+    // A link back to a folder on the way down is shown but not entered: its column would list the
+    // same folder again, and again below that, without end.
+    click (0, "Drums");
+    EXPECT_EQ (names (1).joinIntoString ("|"), "Round|Up to the root|Kick.fxb");
+    for (const auto* loop : { "Up to the root", "Round" })
+    {
+        SCOPED_TRACE (loop);
+        desktop->messages.clear();
+        click (1, loop);
+        EXPECT_EQ (page->getColumn (2), nullptr);
+        EXPECT_EQ (desktop->messages.size(), 1);
+    }
+    desktop->messages.clear();
+
+    // Copying reads what the link leads to; renaming and deleting act on the link alone.
+    rightClick (0, "Linked.fxb", Cell::fileCopy);
+    rightClick (0, "Drums", Cell::folderPaste);
+    EXPECT_EQ (readText (inRoot ("Drums/Linked.fxb")), "single");
+    EXPECT_FALSE (inRoot ("Drums/Linked.fxb").isSymbolicLink());
+
+    editName (cell (0, "Shared"), "Renamed share");
+    EXPECT_TRUE (inRoot ("Renamed share").isSymbolicLink());
+    EXPECT_EQ (readText (inRoot ("Renamed share/Remote.fxb")), "remote");
+    EXPECT_TRUE (elsewhere.getChildFile ("Shared").isDirectory());
+
+    editName (cell (0, "Linked.fxb"), "Renamed.fxb");
+    EXPECT_TRUE (inRoot ("Renamed.fxb").isSymbolicLink());
+    rightClick (0, "Renamed.fxb", Cell::fileDelete);
+    EXPECT_FALSE (inRoot ("Renamed.fxb").isSymbolicLink());
+    EXPECT_EQ (readText (elsewhere.getChildFile ("Single.fxb")), "single");
+    EXPECT_EQ (names (0).joinIntoString ("|"), "Drums|Renamed share");
+    EXPECT_TRUE (desktop->messages.isEmpty());
+#endif
+}
+
 TEST_F (PageFixture, CopiesAndPastesAskingBeforeAPresetIsReplaced)
 {
     file ("Kick.fxb", "new kick");
