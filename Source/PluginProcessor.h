@@ -199,6 +199,9 @@ private:
     void applyRestoreSteps (const std::vector<RestoreStep>& steps, bool fromHost);
     bool writePresetFile (const juce::File& preset) const;
 
+    /** Tells the user why a preset was not loaded or saved, as the preset page tells its own refusals. */
+    void tellAboutPreset (const juce::String& message) const;
+
     // Unit exchange
     static constexpr int rowWaitAttempts = 11;
     static constexpr int rowWaitSleepMs = 100;

@@ -130,7 +130,7 @@ int SafeAndLoad::SafeFiles (const std::string& fileName, const std::string& text
     // Replaced in one step: another instance, deliverable or process reading the file meanwhile
     // sees the old text or the new one, never a missing or partial file.
     const std::scoped_lock lock (settingsWriteMutex);
-    if (! platform::replaceFileContent (file, text))
+    if (! platform::replaceFileContent (file, text, platform::Durability::crash))
     {
         log (113, "Error on write the file : " + file.getFileName(), __LINE__);
         return -3;
