@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <optional>
 
 using namespace lumora::test;
@@ -266,18 +267,23 @@ protected:
     {
         window.emplace();
         waitForAddressEntry (*window);
+        linkToSimulatedUnits (*window);
+    }
 
+    /** Later searches of the window's instance meet the simulated units, on their ports. */
+    static void linkToSimulatedUnits (OpenWindow& instance)
+    {
         Broadcast::Timing timing;
         timing.localPort = studioPort;
         timing.unitPort = unitDiscoveryPort;
         timing.listenWindow = std::chrono::milliseconds (1000);
         timing.interfaceLimit = std::chrono::milliseconds (1500);
-        window->processor.getBroadcast()->setTiming (timing);
+        instance.processor.getBroadcast()->setTiming (timing);
 
         auto limits = shortLimits (std::chrono::milliseconds (1000), std::chrono::milliseconds (2000));
         limits.reachability = std::chrono::milliseconds (300);
-        window->processor.getTcpip()->setLimits (limits);
-        window->processor.getTcpip()->setPort (unitHttpPort);
+        instance.processor.getTcpip()->setLimits (limits);
+        instance.processor.getTcpip()->setPort (unitHttpPort);
     }
 
     void TearDown() override
@@ -338,4 +344,54 @@ TEST_F (EditorSearch, EndsOnTheAddressEntryWhenTheOnlyUnitThatAnswersIsNotTheRig
     EXPECT_FALSE (data.deviceConnected);
     EXPECT_FALSE (data.deviceFinderRunning);
     EXPECT_GE (stranger.discoveryRequests(), 1);
+}
+
+TEST_F (EditorSearch, ASecondInstanceWithoutAUnitShowsTheAddressEntryAndConnectsToATypedAddress)
+{
+    // The first instance searches on its first tick; nobody answers, and it ends on the address entry.
+    OpenWindow first;
+    ASSERT_TRUE (first.loaded);
+    ASSERT_TRUE (first.data().isMaster);
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+                                    { return first.editor->getPage() == GuiPage::notFound; },
+                                    std::chrono::seconds (30)));
+
+    // The second one asks the first for its units, is offered none and ends there too.
+    const auto opened = std::chrono::steady_clock::now();
+    window.emplace();
+    ASSERT_TRUE (window->loaded);
+    auto& data = window->data();
+    ASSERT_FALSE (data.isMaster);
+    const bool reached = pumpMessagesUntil ([&]
+                                            { return window->editor->getPage() == GuiPage::notFound; },
+                                            std::chrono::seconds (30));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - opened);
+    std::printf ("The second window %s the address entry %lld ms after it opened (goal: 2000 ms).\n",
+                 reached ? "reached" : "had not reached",
+                 static_cast<long long> (took.count()));
+    RecordProperty ("addressEntryAfterMs", static_cast<int> (took.count()));
+    ASSERT_TRUE (reached) << "still on page " << window->editor->getPage();
+    EXPECT_FALSE (data.deviceFinderRunning);
+    EXPECT_FALSE (data.deviceConnected);
+
+    // The address entry shows its fields and "OK".
+    window->snapshot();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE (window->editor->getIpEditor (i).isVisible()) << i;
+    EXPECT_TRUE (okButton (*window->editor).isVisible());
+
+    // A unit's address typed there connects the second instance to it.
+    addUnit (2, "LUMORARC02");
+    linkToSimulatedUnits (*window);
+    typeAddress (*window->editor, { "10", "201", "2", "2" });
+    okButton (*window->editor).triggerClick();
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+                                    { return window->editor->getPage() == GuiPage::main; },
+                                    std::chrono::seconds (30)));
+    EXPECT_EQ (data.deviceIp.get(), unitAddress (2));
+    EXPECT_EQ (data.deviceSerial.get(), "LUMORARC02");
+    EXPECT_TRUE (data.deviceConnected);
+
+    // The second instance goes before the first, as it came after it.
+    window.reset();
 }
