@@ -75,18 +75,19 @@ TEST (ZentavoEditorControls, OkActsByTheFieldsTheInstanceRoleAndARunningSearch)
         int page;
         bool askedMaster;
         const char* storedAddress; // "IP.txt" and GlobalData; nullptr: left as it was
+        bool toldNoAddress; // the address entry says that the typed address is none
         // Once the timer has seen the search end (not when the click was ignored):
         bool searched;
     };
 
     const Case cases[] {
-        { "master, four fields: the address is stored and searched", false, { "10", "0", "0", "7" }, false, GuiPage::connecting, false, "10.0.0.7", true },
-        { "master, a field empty: the stored address is searched again", false, { "10", "", "0", "7" }, false, GuiPage::connecting, false, nullptr, true },
-        { "slave, a field empty: the master is asked, nothing searched", true, { "", "", "", "" }, false, GuiPage::connecting, true, nullptr, false },
-        { "slave, four fields: the slave searches its own address", true, { "192", "168", "1", "20" }, false, GuiPage::connecting, false, "192.168.1.20", true },
-        // It passes the connecting page within the click's own message, so the test sees where it ends.
-        { "an octet above 255: stored as typed, nothing sent", false, { "7", "0", "0", "999" }, false, GuiPage::notFound, false, "7.0.0.999", false },
-        { "a search already runs: the click is ignored", false, { "10", "0", "0", "7" }, true, GuiPage::notFound, false, nullptr, false },
+        { "master, four fields: the address is stored and searched", false, { "10", "0", "0", "7" }, false, GuiPage::connecting, false, "10.0.0.7", false, true },
+        { "leading zeros are decimal: stored without them", false, { "010", "000", "000", "007" }, false, GuiPage::connecting, false, "10.0.0.7", false, true },
+        { "master, a field empty: the stored address is searched again", false, { "10", "", "0", "7" }, false, GuiPage::connecting, false, nullptr, false, true },
+        { "slave, a field empty: the master is asked, nothing searched", true, { "", "", "", "" }, false, GuiPage::connecting, true, nullptr, false, false },
+        { "slave, four fields: the slave searches its own address", true, { "192", "168", "001", "020" }, false, GuiPage::connecting, false, "192.168.1.20", false, true },
+        { "an octet above 255: nothing stored or sent, and the entry says so", false, { "7", "0", "0", "256" }, false, GuiPage::notFound, false, nullptr, true, false },
+        { "a search already runs: the click is ignored", false, { "10", "0", "0", "7" }, true, GuiPage::notFound, false, nullptr, false, false },
     };
 
     for (const auto& c : cases)
@@ -110,6 +111,11 @@ TEST (ZentavoEditorControls, OkActsByTheFieldsTheInstanceRoleAndARunningSearch)
                                             std::chrono::seconds (30)));
         }
 
+        // A word left from an earlier try goes with the next click that is served.
+        auto& statusLabel = dynamic_cast<juce::Label&> (window.editor->getStatusLabel (2));
+        if (! c.searchRunning)
+            statusLabel.setText (ZentavoEditor::noAddressText, juce::dontSendNotification);
+
         const auto ipFile = ipFileOf (window.processor);
         writeText (ipFile, "10.1.1.1");
         data.SetIP ("10.1.1.1");
@@ -123,11 +129,8 @@ TEST (ZentavoEditorControls, OkActsByTheFieldsTheInstanceRoleAndARunningSearch)
         if (c.page == GuiPage::connecting)
             ASSERT_TRUE (pumpMessagesUntil ([&]
                                             { return window.editor->getPage() == GuiPage::connecting; }));
-        else if (c.searchRunning)
-            dispatchWaitingMessages();
         else
-            ASSERT_TRUE (pumpMessagesUntil ([&]
-                                            { return data.deviceIp.get() == c.storedAddress && window.editor->getPage() == GuiPage::notFound && ! data.deviceFinderRunning; }));
+            dispatchWaitingMessages();
 
         EXPECT_EQ (window.editor->getPage(), c.page);
         EXPECT_EQ (data.guiState, c.page);
@@ -135,10 +138,13 @@ TEST (ZentavoEditorControls, OkActsByTheFieldsTheInstanceRoleAndARunningSearch)
         const std::string stored = c.storedAddress != nullptr ? c.storedAddress : "10.1.1.1";
         EXPECT_EQ (data.deviceIp.get(), stored);
         EXPECT_EQ (readText (ipFile), stored);
+        EXPECT_EQ (statusLabel.getText() == ZentavoEditor::noAddressText, c.toldNoAddress) << statusLabel.getText();
 
-        if (c.searchRunning)
+        if (c.searchRunning || c.toldNoAddress)
         {
+            // Nothing started: the address entry stays as it was, with its fields and "OK".
             EXPECT_EQ (searchesLogged(), searchesBefore);
+            EXPECT_FALSE (data.deviceFinderRunning);
             data.searchBusy = 0;
             continue;
         }
