@@ -139,9 +139,9 @@ LumoraRCProcessor::LumoraRCProcessor()
 LumoraRCProcessor::~LumoraRCProcessor()
 {
     // Some hosts release the processor on a thread of their own while the message thread runs the
-    // timers: all of the release, the members' timers and components included, holds it off. The
-    // workers never need the message thread, so waiting for them here cannot deadlock.
-    const auto messageThreadLock = lockMessageThreadUnlessOnIt();
+    // timers: all of the release holds it off, up to the last member (the lock is the first one
+    // declared). The workers never need the message thread, so waiting for them here cannot deadlock.
+    releaseLock = lockMessageThreadUnlessOnIt();
 
     tickBeat.reset();
     jassert (! inTick);

@@ -264,6 +264,11 @@ private:
     std::array<SwitchState, 4> switchStates() const;
     SwitchState switchStateOf (int index) const;
 
+    // Declared first, so released last: a destructor that runs off the message thread takes it,
+    // and every member below (the parameter tree's timer, the components, GlobalData, which
+    // closes the instance's windows) goes while the message thread is held off.
+    std::unique_ptr<juce::MessageManagerLock> releaseLock;
+
     std::atomic<bool> syncThreadRunning { false };
     std::string knobRequest;
     juce::AudioProcessorValueTreeState parameterTree;

@@ -329,12 +329,14 @@ void ZentavoEditor::startPictureLoading()
     // The knob strip, the largest picture, starts at once on a job of its own; the job below
     // decodes the rest meanwhile and then takes the strip from the store, waiting for it there.
     if (! (data->knobFilmStripCached && data->knobFilmStrip.get().isValid()))
-        workers.start ([store] (std::stop_token)
-                       { store->knobStrip(); });
+        workers.start ([store] (std::stop_token stop)
+                       { store->knobStrip (stop); });
 
-    workers.start ([safeEditor, store] (std::stop_token)
+    workers.start ([safeEditor, store] (std::stop_token stop)
                    {
-        auto loading = store->loadingStrip();
+        auto loading = store->loadingStrip (stop);
+        if (stop.stop_requested())
+            return;
         juce::MessageManager::callAsync ([safeEditor, loading] {
             if (auto* editor = safeEditor.getComponent())
                 editor->loadingStripArrived (loading); }); });
@@ -343,9 +345,9 @@ void ZentavoEditor::startPictureLoading()
                                         {
         const auto ending = [&] { return stop.stop_requested() || stopFlag->load(); };
 
-        auto front = store->frontPanel();
-        auto frontGrey = store->frontPanelGrey();
-        auto missing = store->notFound();
+        auto front = store->frontPanel (stop);
+        auto frontGrey = store->frontPanelGrey (stop);
+        auto missing = store->notFound (stop);
         if (ending())
             return;
 
@@ -355,9 +357,12 @@ void ZentavoEditor::startPictureLoading()
             strip = data->knobFilmStrip.get();
         if (! strip.isValid())
         {
-            strip = store->knobStrip();
-            data->knobFilmStrip.set (strip);
-            data->knobFilmStripCached = true;
+            strip = store->knobStrip (stop);
+            if (strip.isValid())
+            {
+                data->knobFilmStrip.set (strip);
+                data->knobFilmStripCached = true;
+            }
         }
         if (ending())
             return;
