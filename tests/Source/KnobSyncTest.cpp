@@ -1,5 +1,5 @@
-#include "Source/KnobMap.h"
 #include "Source/PluginProcessor.h"
+#include "Source/unit/KnobMap.h"
 #include "support/FakeUnit.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Source/MyImageButton.h"
+#include "Source/editor/widgets/MyImageButton.h"
 #include "Globale module/GlobalData/ProductDesign.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Source/UnitRequestSender.h"
+#include "Source/unit/UnitRequestSender.h"
 #include "support/FakeUnit.h"
 
 #include <gtest/gtest.h>

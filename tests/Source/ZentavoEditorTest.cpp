@@ -1,4 +1,4 @@
-#include "Source/ZentavoEditor.h"
+#include "Source/editor/ZentavoEditor.h"
 #include "Source/PluginProcessor.h"
 #include "support/FakeUnit.h"
 #include "support/MessagePump.h"
@@ -67,7 +67,7 @@ TEST (ZentavoEditor, OpensOnTheLoadingPictureAndShowsTheConnectingPageOnceThePic
     ASSERT_NE (editor, nullptr);
     EXPECT_TRUE (processor.isEditorOpen());
     EXPECT_TRUE (editor->areImagesLoading());
-    EXPECT_EQ (editor->getPage(), 0);
+    EXPECT_EQ (editor->getPage(), std::nullopt);
 
     // The window takes its size from the size setting, not the 800 x 219 it first asks for.
     EXPECT_EQ (editor->getWidth(), 880);
