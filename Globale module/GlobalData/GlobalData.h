@@ -30,6 +30,7 @@ class GlobalData
 public:
     static constexpr int listSize = 99;
     static constexpr int parameterCount = 10;
+    static constexpr int clipLampSlot = 9; // the host value no knob uses: it lights the clip lamp
     static constexpr int maxKnobs = ProductDesignBase::tableSize;
 
     using List = GuardedList<listSize>;

@@ -3,8 +3,6 @@
 #include "ComponentSetup.h"
 #include "PreferenceLimits.h"
 
-#include "Source/processor/HostParameters.h"
-
 #include <cmath>
 
 namespace
@@ -136,7 +134,7 @@ void FrontPanelView::followHostAutomation()
 void FrontPanelView::showClipLamp()
 {
     // A NaN counts as not 0.
-    clippingLed->setVisible (globalData.parameterValues[HostParameters::clipLampSlot] != 0.0f);
+    clippingLed->setVisible (globalData.parameterValues[GlobalData::clipLampSlot] != 0.0f);
 }
 
 void FrontPanelView::applyVisibility (const PageVisibility& plan)

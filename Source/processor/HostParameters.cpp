@@ -98,7 +98,7 @@ void HostParameters::set (int index, float newValue)
         return;
 
     // A negative value is only taken for the last knob and the clip lamp.
-    if (newValue < 0.0f && index != lastKnobSlot && index != clipLampSlot)
+    if (newValue < 0.0f && index != lastKnobSlot && index != GlobalData::clipLampSlot)
         return;
 
     const auto slot = static_cast<size_t> (index);

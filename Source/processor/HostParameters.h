@@ -16,8 +16,6 @@ public:
     static constexpr int lastNamedIndex = 13; // names are answered up to here, empty above
     static constexpr int lastTextIndex = 12; // texts likewise
     static constexpr int lastKnobSlot = 8;
-    /** The tenth slot of GlobalData's parameter mailbox, which no knob uses: it lights the clip lamp. */
-    static constexpr int clipLampSlot = 9;
 
     /** The six placeholders, in the order that gives them the managed indexes 0..5. */
     static juce::AudioProcessorValueTreeState::ParameterLayout createPlaceholderParameters();

@@ -48,7 +48,8 @@ public:
     class JobsStop
     {
     public:
-        explicit JobsStop (InstanceServices& servicesToStop) noexcept : services (servicesToStop) {}
+        explicit JobsStop (InstanceServices& servicesToStop) noexcept
+            : services (servicesToStop) {}
         ~JobsStop();
 
     private:
