@@ -1,0 +1,26 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace lumora::test
+{
+/** How long a test waits for something that is about to happen: long enough for a loaded 2-core
+    machine running a sanitizer build, and no cost when the condition comes at once. */
+constexpr std::chrono::seconds patience { 10 };
+
+/** Looks at the condition every millisecond, without running the message loop (MessagePump.h has
+    the wait that runs it), until it holds or the time is up. True when it held. */
+inline bool waitUntil (const std::function<bool()>& condition, std::chrono::milliseconds timeout = patience)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return true;
+}
+}
