@@ -1,5 +1,6 @@
 #include "platform/FileManager.h"
 #include "support/TestFiles.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +35,8 @@ struct FakeFileManager
     std::string received() const
     {
         const auto file = home.getChildFile ("received");
-        for (int i = 0; i < 1000 && ! file.existsAsFile(); ++i)
-            juce::Thread::sleep (10);
+        waitUntil ([&file]
+                   { return file.existsAsFile(); });
         const auto text = readText (file);
         file.deleteFile();
         return text;
