@@ -20,15 +20,16 @@ juce::String displayText (const std::string& text)
     return juce::String (plain);
 }
 
-/** The serial text of the instance's own discovery answer from this address, if it heard one. */
-std::string discoverySerialOf (const std::string& address, const Broadcast& broadcast)
+/** The serial text of the answer from this address in the instance's latest discovery, if that
+    discovery heard it. */
+std::string discoverySerialOf (const std::string& address, const Broadcast::DiscoveryResult& heard)
 {
     if (address.empty())
         return {};
 
-    for (int i = 1; i <= Broadcast::maxAnswers; ++i)
-        if (broadcast.getIp (i) == address)
-            return broadcast.getName (i).toStdString();
+    for (int i = 1; i <= std::min (heard.count, Broadcast::maxAnswers); ++i)
+        if (heard.ips[static_cast<size_t> (i)] == address)
+            return heard.names[static_cast<size_t> (i)].toStdString();
 
     return {};
 }
@@ -66,11 +67,12 @@ DeviceChoiceDialog DeviceChoiceDialog::make (Kind kind, const std::string& produ
 
     // The lists are used from entry 1; a count from elsewhere never reaches past their end.
     const auto count = std::clamp (globalData.answerCount.load(), 0, GlobalData::listSize - 1);
+    const auto heard = broadcast.latestAnswers();
 
     for (int k = 0; k < count; ++k)
     {
         const auto address = globalData.answerIps.get (k + 1);
-        const auto serial = discoverySerialOf (address, broadcast);
+        const auto serial = discoverySerialOf (address, heard);
 
         // The serial shown is that unit's own answer; the found list is only a fallback, as a search
         // that met a single unit leaves there what an earlier search stored.

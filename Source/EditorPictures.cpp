@@ -1,10 +1,13 @@
 #include "EditorPictures.h"
 
 #include "platform/Memory.h"
+#include "platform/Processors.h"
 
 #include <BinaryData.h>
 
+#include <atomic>
 #include <cstring>
+#include <functional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -17,7 +20,7 @@ struct EmbeddedPart
     int size = 0;
 };
 
-std::vector<EmbeddedPart> filmStripParts (const char* name)
+std::vector<EmbeddedPart> embeddedParts (const char* name)
 {
     std::vector<EmbeddedPart> parts;
     for (int n = 1;; ++n)
@@ -36,8 +39,9 @@ juce::Image decodePart (const EmbeddedPart& part)
     return juce::PNGImageFormat().decodeImage (stream);
 }
 
-/** The parts one under another; null unless all are valid and equally wide. */
-juce::Image joinTopToBottom (const std::vector<juce::Image>& parts)
+/** The parts one under another; null unless all are valid and equally wide, or when stop is
+    requested meanwhile. */
+juce::Image joinTopToBottom (const std::vector<juce::Image>& parts, const std::stop_token& stop)
 {
     if (parts.empty() || ! parts.front().isValid())
         return {};
@@ -57,6 +61,9 @@ juce::Image joinTopToBottom (const std::vector<juce::Image>& parts)
     int top = 0;
     for (const auto& part : parts)
     {
+        if (stop.stop_requested())
+            return {};
+
         const auto same = part.getFormat() == format ? part : part.convertedToFormat (format);
         const juce::Image::BitmapData source (same, juce::Image::BitmapData::readOnly);
         for (int y = 0; y < source.height; ++y)
@@ -70,82 +77,104 @@ juce::Image joinTopToBottom (const std::vector<juce::Image>& parts)
 EditorPictures::EditorPictures() = default;
 EditorPictures::~EditorPictures() = default;
 
-juce::Image EditorPictures::decodeOnce (Slot& slot, const void* data, int size)
+juce::Image EditorPictures::decodeOnce (Slot& slot, std::stop_token stop, const std::function<juce::Image()>& decode)
 {
-    const std::scoped_lock lock (slot.mutex);
-    if (! slot.image.isValid())
-        slot.image = juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size));
+    std::unique_lock lock (slot.mutex);
+
+    // Another asker's decode of this picture is waited for, unless this one is told to stop.
+    if (! slot.decoded.wait (lock, stop, [&slot]
+                             { return ! slot.decoding; }))
+        return {};
+
+    if (! slot.image.isValid() && ! stop.stop_requested())
+    {
+        slot.decoding = true;
+        lock.unlock();
+        auto image = decode();
+        lock.lock();
+        slot.decoding = false;
+        slot.image = image; // null when stopped: the next asker decodes it again
+        slot.decoded.notify_all();
+    }
     return slot.image;
 }
 
-juce::Image EditorPictures::decodeOnce (Slot& slot, const char* filmStripName)
+juce::Image EditorPictures::decodeInParts (const char* name, std::stop_token stop)
 {
-    const std::scoped_lock lock (slot.mutex);
-    if (! slot.image.isValid())
-        slot.image = decodeFilmStrip (filmStripName);
-    return slot.image;
-}
-
-juce::Image EditorPictures::decodeFilmStrip (const char* name)
-{
-    const auto parts = filmStripParts (name);
+    const auto parts = embeddedParts (name);
     std::vector<juce::Image> decoded (parts.size());
 
-    // Every part but the first on a thread of its own, the first on the caller's; all are joined
-    // before the pieces are put together. Where no thread can be made, the caller decodes it.
+    // A thread takes the next part until none is left or stop is requested, so a stop waits for
+    // one small part per thread at most, never for a whole picture.
+    std::atomic<size_t> next { 0 };
+    const auto decodeParts = [&]
     {
+        for (auto i = next++; i < parts.size() && ! stop.stop_requested(); i = next++)
+            decoded[i] = decodePart (parts[i]);
+    };
+
+    // One thread per processor the process may use, the caller's included: more would only leave
+    // more parts in flight when stop comes. All are joined before the parts are put together.
+    // Where no thread can be made, fewer do the work.
+    {
+        const auto threads = std::min<size_t> (parts.size(), platform::usableProcessorCount());
         std::vector<std::jthread> helpers;
-        for (size_t i = 1; i < parts.size(); ++i)
+        for (size_t i = 1; i < threads; ++i)
         {
             try
             {
-                helpers.emplace_back ([&decoded, &parts, i]
-                                      { decoded[i] = decodePart (parts[i]); });
+                helpers.emplace_back (decodeParts);
             }
             catch (const std::system_error&)
             {
-                decoded[i] = decodePart (parts[i]);
+                break;
             }
         }
-        if (! parts.empty())
-            decoded.front() = decodePart (parts.front());
+        decodeParts();
     }
 
-    auto whole = joinTopToBottom (decoded);
+    if (stop.stop_requested())
+        return {};
+
+    auto whole = joinTopToBottom (decoded, stop);
     decoded.clear();
     platform::releaseFreedMemory();
     return whole;
 }
 
-juce::Image EditorPictures::loadingStrip()
+juce::Image EditorPictures::loadingStrip (std::stop_token stop)
 {
-    return decodeOnce (loading, "loadingFilmStrip");
+    return decodeOnce (loading, stop, [stop]
+                       { return decodeInParts ("loadingFilmStrip", stop); });
 }
 
-juce::Image EditorPictures::frontPanel()
+juce::Image EditorPictures::frontPanel (std::stop_token stop)
 {
-    return decodeOnce (front, BinaryData::frontPanel_png, BinaryData::frontPanel_pngSize);
+    return decodeOnce (front, stop, [stop]
+                       { return decodeInParts ("frontPanel", stop); });
 }
 
-juce::Image EditorPictures::frontPanelGrey()
+juce::Image EditorPictures::frontPanelGrey (std::stop_token stop)
 {
-    const auto colour = frontPanel();
+    const auto colour = frontPanel (stop);
+    if (! colour.isValid())
+        return {};
 
-    const std::scoped_lock lock (frontGrey.mutex);
-    if (! frontGrey.image.isValid() && colour.isValid())
-    {
-        frontGrey.image = colour.createCopy();
-        frontGrey.image.desaturate();
-    }
-    return frontGrey.image;
+    return decodeOnce (frontGrey, stop, [&colour]
+                       {
+                           auto grey = colour.createCopy();
+                           grey.desaturate();
+                           return grey; });
 }
 
-juce::Image EditorPictures::knobStrip()
+juce::Image EditorPictures::knobStrip (std::stop_token stop)
 {
-    return decodeOnce (knobs, "knobFilmStrip");
+    return decodeOnce (knobs, stop, [stop]
+                       { return decodeInParts ("knobFilmStrip", stop); });
 }
 
-juce::Image EditorPictures::notFound()
+juce::Image EditorPictures::notFound (std::stop_token stop)
 {
-    return decodeOnce (missing, BinaryData::notFound_png, BinaryData::notFound_pngSize);
+    return decodeOnce (missing, stop, []
+                       { return juce::ImageFileFormat::loadFrom (BinaryData::notFound_png, static_cast<size_t> (BinaryData::notFound_pngSize)); });
 }

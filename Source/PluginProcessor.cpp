@@ -15,6 +15,8 @@
 #include "Globale module/Load&Safe/WriteLog.h"
 #include "Globale module/MasterDeviceChecker/MasterDeviceChecker.h"
 #include "Globale module/PluginCommunication/PluginCommunication.h"
+#include "Globale module/PresetPage/PresetDesktop.h"
+#include "Globale module/PresetPage/PresetFolder.h"
 #include "Globale module/TCPIP/TCP & IP.h"
 #include "Globale module/TCPIP/UnitReplies.h"
 #include "platform/Files.h"
@@ -137,9 +139,9 @@ LumoraRCProcessor::LumoraRCProcessor()
 LumoraRCProcessor::~LumoraRCProcessor()
 {
     // Some hosts release the processor on a thread of their own while the message thread runs the
-    // timers: all of the release, the members' timers and components included, holds it off. The
-    // workers never need the message thread, so waiting for them here cannot deadlock.
-    const auto messageThreadLock = lockMessageThreadUnlessOnIt();
+    // timers: all of the release holds it off, up to the last member (the lock is the first one
+    // declared). The workers never need the message thread, so waiting for them here cannot deadlock.
+    releaseLock = lockMessageThreadUnlessOnIt();
 
     tickBeat.reset();
     jassert (! inTick);
@@ -387,13 +389,18 @@ void LumoraRCProcessor::loadPresetFile (const std::string& path)
         return;
     }
 
-    const juce::File file (pathText);
-    juce::MemoryBlock content;
-    if (! file.existsAsFile() || ! file.loadFileAsData (content))
+    // The page saw a regular file a tick ago, but a FIFO, a link to one or a huge file may stand
+    // there by now: reading one of them whole would hold the message thread, and the host with it.
+    const auto read = PresetFolder::readPresetFile (juce::File (pathText));
+    if (! read.content.has_value())
+    {
+        WriteLog (113, "Preset not read : " + pathText, __FILE__, __LINE__, productDesign->productName);
+        tellAboutPreset (read.problem + " Nothing was loaded.");
         return;
+    }
 
     // The bytes as they are: the preset reader decodes them itself.
-    const auto document = PresetFile::parseText (std::string (static_cast<const char*> (content.getData()), content.getSize()));
+    const auto document = PresetFile::parseText (*read.content);
     if (document == nullptr)
         return;
 
@@ -405,13 +412,19 @@ bool LumoraRCProcessor::writePresetFile (const juce::File& preset) const
 {
     const auto text = PresetFile::makeText (knobValues());
 
-    // Replaced in one step: the old preset stays whole until the new one is complete.
-    const bool written = ! preset.isDirectory() && platform::replaceFileContent (preset, text);
+    // Replaced in one step: the old preset stays whole until the new one is complete, also when
+    // the power fails right after a save.
+    const bool written = ! preset.isDirectory() && platform::replaceFileContent (preset, text, platform::Durability::powerCut);
 
     if (! written)
         WriteLog (113, "Error on write the file : " + preset.getFullPathName(), __FILE__, __LINE__, productDesign->productName);
 
     return written;
+}
+
+void LumoraRCProcessor::tellAboutPreset (const juce::String& message) const
+{
+    makeSystemPresetDesktop (globalData.get())->tell (message);
 }
 
 void LumoraRCProcessor::savePresetWithOverwriteCheck()
@@ -421,10 +434,20 @@ void LumoraRCProcessor::savePresetWithOverwriteCheck()
     if (! PresetFile::isInsidePresetTree (getPresetRoot(), path))
     {
         WriteLog (113, "Preset outside the preset folder : " + path, __FILE__, __LINE__, productDesign->productName);
+        tellAboutPreset ("The preset was not saved: presets are kept only inside the folder \"" + getPresetRoot().getFullPathName() + "\".");
         return;
     }
 
+    // Its last step is the name the user typed, which must be one plain name on this system: on
+    // Windows "C:x.fxb" would be a stream of the file "C", "NUL.fxb" the device.
     const juce::File preset (path);
+    const auto named = PresetFolder::childNamed (preset.getParentDirectory(), preset.getFileName());
+    if (named.file != preset)
+    {
+        WriteLog (113, "Preset name refused : " + path, __FILE__, __LINE__, productDesign->productName);
+        tellAboutPreset ("The preset was not saved. " + named.problem);
+        return;
+    }
 
     if (! preset.existsAsFile())
     {

@@ -199,6 +199,9 @@ private:
     void applyRestoreSteps (const std::vector<RestoreStep>& steps, bool fromHost);
     bool writePresetFile (const juce::File& preset) const;
 
+    /** Tells the user why a preset was not loaded or saved, as the preset page tells its own refusals. */
+    void tellAboutPreset (const juce::String& message) const;
+
     // Unit exchange
     static constexpr int rowWaitAttempts = 11;
     static constexpr int rowWaitSleepMs = 100;
@@ -260,6 +263,11 @@ private:
     };
     std::array<SwitchState, 4> switchStates() const;
     SwitchState switchStateOf (int index) const;
+
+    // Declared first, so released last: a destructor that runs off the message thread takes it,
+    // and every member below (the parameter tree's timer, the components, GlobalData, which
+    // closes the instance's windows) goes while the message thread is held off.
+    std::unique_ptr<juce::MessageManagerLock> releaseLock;
 
     std::atomic<bool> syncThreadRunning { false };
     std::string knobRequest;

@@ -73,16 +73,36 @@ void Settings_Plugin::resized()
 
 void Settings_Plugin::sliderValueChanged (juce::Slider* slider)
 {
+    // A drag changes the value many times a second: each step applies at once, and the file is
+    // rewritten when the drag ends rather than on the message thread at every step.
+    const bool dragging = slider->getThumbBeingDragged() >= 0;
+
     if (slider == &sizeSlider)
     {
-        globalData->SetSize (static_cast<float> (sizeSlider.getValue()));
+        const auto size = static_cast<float> (sizeSlider.getValue());
+        if (dragging)
+            globalData->sizeFactor = size;
+        else
+            globalData->SetSize (size);
         globalData->relayoutRequest.raise();
     }
     else if (slider == &resolutionSlider)
     {
-        globalData->SetKnobResolution (static_cast<float> (resolutionSlider.getValue()));
+        const auto resolution = static_cast<float> (resolutionSlider.getValue());
+        if (dragging)
+            globalData->knobResolution = resolution;
+        else
+            globalData->SetKnobResolution (resolution);
         globalData->knobResolutionChanged.raise();
     }
+}
+
+void Settings_Plugin::sliderDragEnded (juce::Slider* slider)
+{
+    if (slider == &sizeSlider)
+        globalData->SetSize (static_cast<float> (sizeSlider.getValue()));
+    else if (slider == &resolutionSlider)
+        globalData->SetKnobResolution (static_cast<float> (resolutionSlider.getValue()));
 }
 
 void Settings_Plugin::buttonClicked (juce::Button* button)

@@ -6,7 +6,8 @@ class GlobalData;
 
 /** The "Plugin" page of the preferences: the window's size, the knobs' resolution and whether
     empty presets from the host are ignored. Each control writes its preference through GlobalData,
-    which rewrites the preferences file, and raises the request that applies it. */
+    which rewrites the preferences file, and raises the request that applies it. A slider that is
+    dragged applies every step at once and rewrites the file once, when the drag ends. */
 class Settings_Plugin : public juce::Component, private juce::Button::Listener, private juce::Slider::Listener
 {
 public:
@@ -23,6 +24,7 @@ public:
 private:
     void buttonClicked (juce::Button* button) override;
     void sliderValueChanged (juce::Slider* slider) override;
+    void sliderDragEnded (juce::Slider* slider) override;
 
     GlobalData* globalData;
     juce::LookAndFeel_V4 look; // before the children, which use it

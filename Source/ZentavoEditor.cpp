@@ -329,12 +329,14 @@ void ZentavoEditor::startPictureLoading()
     // The knob strip, the largest picture, starts at once on a job of its own; the job below
     // decodes the rest meanwhile and then takes the strip from the store, waiting for it there.
     if (! (data->knobFilmStripCached && data->knobFilmStrip.get().isValid()))
-        workers.start ([store] (std::stop_token)
-                       { store->knobStrip(); });
+        workers.start ([store] (std::stop_token stop)
+                       { store->knobStrip (stop); });
 
-    workers.start ([safeEditor, store] (std::stop_token)
+    workers.start ([safeEditor, store] (std::stop_token stop)
                    {
-        auto loading = store->loadingStrip();
+        auto loading = store->loadingStrip (stop);
+        if (stop.stop_requested())
+            return;
         juce::MessageManager::callAsync ([safeEditor, loading] {
             if (auto* editor = safeEditor.getComponent())
                 editor->loadingStripArrived (loading); }); });
@@ -343,9 +345,9 @@ void ZentavoEditor::startPictureLoading()
                                         {
         const auto ending = [&] { return stop.stop_requested() || stopFlag->load(); };
 
-        auto front = store->frontPanel();
-        auto frontGrey = store->frontPanelGrey();
-        auto missing = store->notFound();
+        auto front = store->frontPanel (stop);
+        auto frontGrey = store->frontPanelGrey (stop);
+        auto missing = store->notFound (stop);
         if (ending())
             return;
 
@@ -355,9 +357,12 @@ void ZentavoEditor::startPictureLoading()
             strip = data->knobFilmStrip.get();
         if (! strip.isValid())
         {
-            strip = store->knobStrip();
-            data->knobFilmStrip.set (strip);
-            data->knobFilmStripCached = true;
+            strip = store->knobStrip (stop);
+            if (strip.isValid())
+            {
+                data->knobFilmStrip.set (strip);
+                data->knobFilmStripCached = true;
+            }
         }
         if (ending())
             return;
@@ -1029,9 +1034,23 @@ void ZentavoEditor::okClicked()
     for (auto& field : ipEditors)
         octets.add (field->getText());
 
+    showAddressEntryStatus ({});
+
     if (! octets.contains ({}))
     {
-        const auto address = octets.joinIntoString (".").toStdString();
+        // The fields take three digits each, so "001" is typed for 1: leading zeros are decimal.
+        // What is still no address (an octet above 255) is refused before anything is stored, and
+        // the last good address stays in "IP.txt".
+        const auto typed = octets.joinIntoString (".").toStdString();
+        const auto parsed = platform::parseIpv4 (typed, platform::LeadingZeros::decimal);
+        if (! parsed)
+        {
+            LUMORA_LOG (35, "The address typed is no IPv4 address: " + juce::String (typed), productDesign->productName);
+            showAddressEntryStatus (noAddressText);
+            return;
+        }
+
+        const auto address = platform::formatIpv4 (*parsed);
         globalData->SetIP (address);
         SafeAndLoad (globalData, productDesign).SafeFiles ("IP", address);
 
@@ -1039,15 +1058,6 @@ void ZentavoEditor::okClicked()
         globalData->deviceConnected = false;
         globalData->deviceFinderRunning = true;
         goToPage (GuiPage::connecting);
-
-        // An octet above 255 makes no address: the search ends at once, unsent, on the address entry.
-        if (! platform::parseIpv4 (address))
-        {
-            LUMORA_LOG (35, "The address typed is no IPv4 address: " + juce::String (address), productDesign->productName);
-            globalData->SetDeviceFinderDone();
-            return;
-        }
-
         SearchDevice();
     }
     else if (globalData->isMaster)
@@ -1067,6 +1077,19 @@ void ZentavoEditor::okClicked()
     }
 
     repaint();
+}
+
+void ZentavoEditor::showAddressEntryStatus (const juce::String& text)
+{
+    // The status label the address entry shows keeps its own text, unless a word about the typed
+    // address replaces it.
+    const auto entry = pageVisibility (GuiPage::notFound);
+    const auto index = entry.has_value() ? entry->shownStatusLabel : -1;
+    if (index < 0 || index >= static_cast<int> (statusLabels.size()) || statusLabels[static_cast<size_t> (index)] == nullptr)
+        return;
+
+    const auto shown = text.isNotEmpty() ? text : juce::String (productDesign->getStatusText (index));
+    statusLabels[static_cast<size_t> (index)]->setText (shown, juce::dontSendNotification);
 }
 
 void ZentavoEditor::SearchDevice()

@@ -57,6 +57,9 @@ public:
     /** What the firmware label says when the unit needs a firmware update. */
     static constexpr const char* firmwareNotice = "Firmware update needed";
 
+    /** What the address entry says when the typed address is no IPv4 address. */
+    static constexpr const char* noAddressText = "That's no IP address I know. Each number goes from 0 to 255.";
+
     ZentavoEditor (LumoraRCProcessor& processor,
                    GlobalData* globalData,
                    const ProductDesign* productDesign,
@@ -158,6 +161,7 @@ private:
 
     // Buttons and the search
     void okClicked();
+    void showAddressEntryStatus (const juce::String& text);
     void SearchDevice();
 
     // Unit information and firmware, on the workers

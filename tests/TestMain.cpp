@@ -17,7 +17,8 @@ constexpr std::array sharedNetworkSuites { std::string_view ("Discovery."),
                                            std::string_view ("DeviceFinderSearch."),
                                            std::string_view ("MasterDeviceCheckerRun."),
                                            std::string_view ("UnitHandOver."),
-                                           std::string_view ("EditorSearch.") };
+                                           std::string_view ("EditorSearch."),
+                                           std::string_view ("DeviceChoiceDialogAfterDiscovery.") };
 
 // What a run answers when it skipped every test it selected (ctest's SKIP_RETURN_CODE).
 constexpr int skippedExitCode = 77;

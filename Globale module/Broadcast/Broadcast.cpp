@@ -4,6 +4,7 @@
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/Load&Safe/WriteLog.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 
@@ -88,10 +89,15 @@ Broadcast::DiscoveryResult Broadcast::discover (std::stop_token stop)
 
     DiscoveryResult result;
 
-    if (DiscoveryTurn::get().take (std::chrono::steady_clock::now() + timing.turnWait, makeShouldStop (stop)))
-    {
-        count = 0;
+    // Each discovery starts from empty lists, also one that gets no turn and so finds nothing: an
+    // entry an earlier discovery left behind would pair its address with a later unit's name.
+    const bool turnTaken = DiscoveryTurn::get().take (std::chrono::steady_clock::now() + timing.turnWait, makeShouldStop (stop));
+    setAnswers ({});
+    if (globalData != nullptr)
+        globalData->clearDiscoveryAnswers();
 
+    if (turnTaken)
+    {
         for (const auto target : DiscoveryAnswer::broadcastTargets (platform::ipv4Interfaces()))
         {
             if (makeShouldStop (stop)())
@@ -101,11 +107,6 @@ Broadcast::DiscoveryResult Broadcast::discover (std::stop_token stop)
         }
 
         DiscoveryTurn::get().give();
-    }
-    else
-    {
-        // No turn in time: this discovery found nothing, and an older count must not pass for its own.
-        count = 0;
     }
 
     WriteLog (1, "Ended Broadcast To All Interfaces", __FILE__, __LINE__, "Pellido");
@@ -174,32 +175,31 @@ void Broadcast::takeAnswer (std::string_view datagram, platform::Ipv4Address sen
         return;
 
     const auto known = result.count;
+    const auto name = answerText (answer.name);
+
+    // A unit that answered before keeps its slot; its repeated answer writes nothing, so no slot
+    // ever holds one unit's name beside another's address.
+    for (int index = known; index >= 1; --index)
+        if (result.names[static_cast<size_t> (index)] == name)
+            return;
 
     // The lists hold nine units; a tenth one is left out.
     if (known >= maxAnswers)
         return;
 
-    const auto name = answerText (answer.name);
+    const auto address = platform::formatIpv4 (sender);
     const auto slot = static_cast<size_t> (known + 1);
     result.names[slot] = name;
-    {
-        const std::scoped_lock lock (listMutex);
-        names[slot] = name;
-    }
-
-    for (int index = known; index >= 1; --index)
-        if (result.names[static_cast<size_t> (index)] == name)
-            return; // a unit that answered before
-
-    const auto address = platform::formatIpv4 (sender);
-    result.lastHitIp = address;
     result.ips[slot] = address;
+    result.lastHitIp = address;
     result.count = known + 1;
 
     {
         const std::scoped_lock lock (listMutex);
-        lastHitIp = address;
+        names[slot] = name;
         ips[slot] = address;
+        lastHitIp = address;
+        count = known + 1;
     }
 
     if (globalData != nullptr)
@@ -207,8 +207,6 @@ void Broadcast::takeAnswer (std::string_view datagram, platform::Ipv4Address sen
         globalData->SetFoundName (known + 1, address);
         globalData->answerCount = known + 1;
     }
-
-    count = known + 1;
 }
 
 std::string Broadcast::ReceiveFromDevice (std::stop_token stop)
@@ -242,6 +240,26 @@ std::string Broadcast::ReceiveFromDevice (std::stop_token stop)
             return std::string (text.substr (0, text.find ('\0')));
         }
     }
+}
+
+Broadcast::DiscoveryResult Broadcast::latestAnswers() const
+{
+    const std::scoped_lock lock (listMutex);
+    DiscoveryResult answers;
+    answers.count = count.load();
+    answers.names = names;
+    answers.ips = ips;
+    answers.lastHitIp = lastHitIp;
+    return answers;
+}
+
+void Broadcast::setAnswers (const DiscoveryResult& answers)
+{
+    const std::scoped_lock lock (listMutex);
+    names = answers.names;
+    ips = answers.ips;
+    lastHitIp = answers.lastHitIp;
+    count = std::clamp (answers.count, 0, maxAnswers);
 }
 
 std::string Broadcast::getLastHitIp() const

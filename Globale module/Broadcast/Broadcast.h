@@ -52,7 +52,8 @@ public:
     /** Discovers on every interface that belongs to a network adapter and hands the caller the
         answers of this very discovery, whatever other discoveries of the object run before or after
         it. A discovery that does not get its turn within the turn wait finds nothing. The answers
-        also go to the object's lists and GlobalData as they come. */
+        also go to the object's lists and GlobalData as they come; both start empty for each
+        discovery (GlobalData::clearDiscoveryAnswers). */
     DiscoveryResult discover (std::stop_token stop = {});
 
     /** discover(), for callers that only look at the object's lists and GlobalData. Always 1. */
@@ -66,6 +67,13 @@ public:
     /** The text of one state datagram from the unit's address (GlobalData::deviceIp) on
         GlobalData::devicePort, or an empty text after the state wait, an error or a stranger's datagram. */
     std::string ReceiveFromDevice (std::stop_token stop = {});
+
+    /** The answers of the latest discovery, entries 1 .. count, as one consistent copy. Entries
+        behind the count are empty: every discovery starts from empty lists. */
+    DiscoveryResult latestAnswers() const;
+
+    /** Puts one discovery's answers into the lists, as if it had just run. */
+    void setAnswers (const DiscoveryResult& answers);
 
     int getCount() const noexcept { return count.load(); }
     std::string getLastHitIp() const;
@@ -82,7 +90,7 @@ private:
     int listenOnInterface (platform::Ipv4Address broadcastAddress, const std::stop_token& stop, DiscoveryResult& result);
     void takeAnswer (std::string_view datagram, platform::Ipv4Address sender, DiscoveryResult& result);
 
-    mutable std::mutex listMutex; // guards names, lastHitIp and ips: a copy of the latest discovery's answers
+    mutable std::mutex listMutex; // guards names, lastHitIp, ips and count: the latest discovery's answers
     std::array<juce::String, listSize> names;
     GlobalData* const globalData;
     const std::string expectedName;

@@ -206,7 +206,7 @@ bool CallHome::IsCheckDue (juce::Time now)
 }
 
 //==============================================================================
-std::optional<std::string> CallHome::fetchReply (bool usePost, std::stop_token stop) const
+std::optional<UpdateReply> CallHome::fetchReply (bool usePost, std::stop_token stop) const
 {
     juce::WebInputStream stream (juce::URL (juce::String (buildUrl())), usePost);
     stream.withConnectionTimeout (requestTimeoutMs);
@@ -219,13 +219,25 @@ std::optional<std::string> CallHome::fetchReply (bool usePost, std::stop_token s
     if (stop.stop_requested() || ! stream.connect (nullptr) || stream.isError())
         return std::nullopt;
 
-    juce::MemoryBlock body;
-    stream.readIntoMemoryBlock (body);
+    // A server (or one it redirects to) that streams without end must not fill the host's memory:
+    // one byte more than the longest reply is enough to know that the reply is unusable.
+    std::string body;
+    char buffer[4096];
+    while (body.size() <= static_cast<std::size_t> (longestReply))
+    {
+        const auto got = stream.read (buffer, static_cast<int> (sizeof (buffer)));
+        if (got <= 0)
+            break;
+        body.append (buffer, static_cast<std::size_t> (got));
+    }
 
     if (stop.stop_requested())
         return std::nullopt;
 
-    return std::string (static_cast<const char*> (body.getData()), body.getSize());
+    if (body.size() > static_cast<std::size_t> (longestReply))
+        return UpdateReply { UpdateReply::Kind::unreadable, {} };
+
+    return UpdateReply::parse (body);
 }
 
 void CallHome::calling (std::stop_token stop)
@@ -243,14 +255,10 @@ void CallHome::calling (std::stop_token stop)
             return;
 
         const auto reply = fetchReply (false, stop);
-        if (! reply.has_value())
+        if (! reply.has_value() || reply->kind != UpdateReply::Kind::update || ! UpdateReply::isSafeDownloadPath (reply->downloadPath))
             return;
 
-        const auto parsed = UpdateReply::parse (*reply);
-        if (parsed.kind != UpdateReply::Kind::update || ! UpdateReply::isSafeDownloadPath (parsed.downloadPath))
-            return;
-
-        askAboutUpdate (owner, updateHost + parsed.downloadPath);
+        askAboutUpdate (owner, updateHost + reply->downloadPath);
     }
     catch (...)
     {
@@ -294,7 +302,7 @@ void CallHome::runManualCheck (std::stop_token stop) const
         if (! reply.has_value())
             return;
 
-        juce::MessageManager::callAsync ([owner = owner, parsed = UpdateReply::parse (*reply), host = updateHost]
+        juce::MessageManager::callAsync ([owner = owner, parsed = *reply, host = updateHost]
                                          { showManualAnswer (owner, parsed, host); });
     }
     catch (...)

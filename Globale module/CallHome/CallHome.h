@@ -30,6 +30,9 @@ public:
     static constexpr int requestTimeoutMs = 30000;
     static constexpr int redirectsToFollow = 5;
 
+    /** A reply is a few dozen bytes; one longer than this is unusable and is not read further. */
+    static constexpr int longestReply = 64 * 1024;
+
     /** The platform named in the request's path: the one this build runs on. */
     static const char* const platformWord;
 
@@ -88,7 +91,8 @@ private:
 
     FolderSearch findUpdateFolder (bool forWriting) const;
     juce::File updateSettingsFile (const juce::File& folder) const;
-    std::optional<std::string> fetchReply (bool usePost, std::stop_token stop) const;
+    /** The server's reply taken apart; nothing when no connection came about or stop was requested. */
+    std::optional<UpdateReply> fetchReply (bool usePost, std::stop_token stop) const;
     void runManualCheck (std::stop_token stop) const;
 
     static void askAboutUpdate (InstanceWindows::InstanceId owner, const std::string& downloadPage);

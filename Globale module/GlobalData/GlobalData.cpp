@@ -25,6 +25,14 @@ void GlobalData::SetFoundIp (int index, const std::string& text) { foundIps.set 
 void GlobalData::SetBroadcastIp (int index, const std::string& text) { broadcastIps.set (index, text); }
 void GlobalData::SetFoundSerial (int index, const std::string& text) { foundSerials.set (index, text); }
 
+void GlobalData::clearDiscoveryAnswers()
+{
+    answerCount = 0;
+    answerIps.clear();
+    foundSerials.clear();
+    deviceNames.clear();
+}
+
 void GlobalData::SetPresetSaveName (const juce::String& path)
 {
     presetSaveName.set (path);

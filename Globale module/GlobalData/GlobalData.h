@@ -139,6 +139,11 @@ public:
     void SetFoundSerial (int index, const std::string& text);
     void SetPresetSaveName (const juce::String& path);
 
+    /** Empties what a discovery and the unit checks after it leave for the device-choice dialogs:
+        the answering addresses with their count, their serial texts and their names. Every
+        discovery starts from here, so that no entry pairs one unit's address with another's name. */
+    void clearDiscoveryAnswers();
+
     /** The persisting setters store their value first and then rewrite "GuiSettings.txt". */
     void SetZeroPreset (bool ignoreEmptyPresets);
     void SetKnobResolution (float resolution);

@@ -1,5 +1,7 @@
 #include "WebBrowser.h"
 
+#include "platform/Browser.h"
+
 #include <mutex>
 
 namespace
@@ -19,7 +21,7 @@ void WebBrowser::open (const juce::URL& page)
     if (opener)
         opener (page);
     else
-        page.launchInDefaultBrowser();
+        platform::openInBrowser (page);
 }
 
 WebBrowser::Opener WebBrowser::setOpener (Opener opener)

@@ -130,7 +130,7 @@ int SafeAndLoad::SafeFiles (const std::string& fileName, const std::string& text
     // Replaced in one step: another instance, deliverable or process reading the file meanwhile
     // sees the old text or the new one, never a missing or partial file.
     const std::scoped_lock lock (settingsWriteMutex);
-    if (! platform::replaceFileContent (file, text))
+    if (! platform::replaceFileContent (file, text, platform::Durability::crash))
     {
         log (113, "Error on write the file : " + file.getFileName(), __LINE__);
         return -3;
@@ -173,11 +173,12 @@ int SafeAndLoad::LoadPellidoGuiSettings()
 
     const auto read = readGuiSettingsText (*text);
 
-    // A damaged value keeps what the record holds; every setter still runs so the file is rewritten.
-    globalData->SetSize (read.size.value_or (globalData->sizeFactor));
-    globalData->SetKnobResolution (static_cast<float> (read.knobResolution));
+    // Everything read is applied before anything is written: a damaged value keeps what the
+    // record holds, a number out of range is clamped.
+    globalData->sizeFactor = read.size.value_or (globalData->sizeFactor);
+    globalData->knobResolution = static_cast<float> (read.knobResolution);
     globalData->SetSerial (std::string (read.serial));
-    globalData->SetZeroPreset (read.zeroPreset);
+    globalData->zeroPreset = read.zeroPreset;
 
     if (read.fps.has_value())
     {
@@ -187,5 +188,12 @@ int SafeAndLoad::LoadPellidoGuiSettings()
     }
 
     globalData->knobResolutionChanged.raise();
+
+    // Written back once, and only when the file does not already say what now applies (a value
+    // was clamped, missing or damaged), so loading an instance leaves a good file as it was.
+    const auto applied = globalData->buildGuiSettingsText();
+    if (applied != *text)
+        SafeFiles ("GuiSettings", applied);
+
     return 1;
 }

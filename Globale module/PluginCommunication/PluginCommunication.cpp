@@ -232,8 +232,10 @@ void PluginCommunication::AcceptRegister (int sender)
 void PluginCommunication::RequestedIp (int requester)
 {
     // While the periodic check runs, or before the first one has ended, the request stays: the offer
-    // always reflects a finished check, never the empty lists of one that has not run yet.
-    if (! globalData->deviceCheckIdle || ! globalData->deviceCheckFinished)
+    // always reflects a finished check, never the empty lists of one that has not run yet. A master
+    // whose own search ended without a unit runs no check at all; what it knows then (no unit) is
+    // the answer, and the slave's search ends as its own did.
+    if (! globalData->deviceCheckIdle || ! (globalData->deviceCheckFinished || searchEndedWithoutUnit()))
         return;
 
     std::vector<std::string> ips;
@@ -268,6 +270,13 @@ void PluginCommunication::RequestedIp (int requester)
 
     if (table.answerWithOffer (ownMailbox(), answer, requester, slot, ips, names) == MessageTable::Answer::posted)
         log (slot, "IP's zur abgabe bereit, geht an : " + juce::String (IntToString (requester)) + " Message num : " + juce::String (IntToString (answer)), __LINE__);
+}
+
+bool PluginCommunication::searchEndedWithoutUnit() const
+{
+    // Every search starts on the message thread, which raises its busy word before the search
+    // runs; read here, on the same thread, a lowered word means that no search runs now.
+    return globalData->searchBusy == 0 && ! globalData->deviceFinderRunning && ! globalData->deviceConnected;
 }
 
 void PluginCommunication::IpSelected (int sender)
@@ -377,6 +386,11 @@ void PluginCommunication::delegatorReceiveIP (PluginCommunication& self, std::st
         self.table.emptyOfferUnlessPending();
     };
 
+    // An empty offer ends the search as the master's own search ends when no unit answers: the
+    // window leaves the connecting page for the address entry.
+    const auto endSearchWithoutUnit = [&]
+    { data.SetDeviceFinderDone(); };
+
     std::string taken;
     bool stopped = false;
 
@@ -422,6 +436,10 @@ void PluginCommunication::delegatorReceiveIP (PluginCommunication& self, std::st
                 data.deviceConnected = true;
                 data.deviceFinderRunning = false;
             }
+            else
+            {
+                endSearchWithoutUnit();
+            }
         }
     }
     else if (units.size() > 1)
@@ -449,6 +467,10 @@ void PluginCommunication::delegatorReceiveIP (PluginCommunication& self, std::st
         data.SetDeviceFinderDone();
         data.deviceConnected = true;
         data.deviceInfoRequest.raise();
+    }
+    else
+    {
+        endSearchWithoutUnit();
     }
 
     if (! stopped)

@@ -80,6 +80,8 @@ private:
     int ownMailbox() const noexcept;
     void AcceptRegister (int sender);
     void RequestedIp (int requester);
+    /** The master's own search has ended and found no unit: no periodic check will come. */
+    bool searchEndedWithoutUnit() const;
     void IpSelected (int sender);
     void becomeMaster();
     void publishOrCopyUnits();

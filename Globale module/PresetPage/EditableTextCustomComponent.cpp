@@ -206,5 +206,5 @@ void TableDemoComponent::EditableTextCustomComponent::textWasEdited()
     }
 
     name = newName;
-    path = juce::File (path).getSiblingFile (newName).getFullPathName();
+    path = PresetFolder::childNamed (juce::File (path).getParentDirectory(), newName).file.getFullPathName();
 }

@@ -142,8 +142,13 @@ void PresetMain::findPresetObjects (const juce::String& folder, int index)
 
     for (const auto& entry : PresetFolder::listEntries (folderFile))
     {
+        // Joined as text: getChildFile would read a name such as "~old" as a path of its own.
+        const auto file = PresetFolder::joinName (folderFile, entry.name);
+        if (! file.has_value())
+            continue;
+
         const bool isFolder = entry.kind == platform::EntryKind::folder;
-        const auto path = folderFile.getChildFile (entry.name).getFullPathName();
+        const auto path = file->getFullPathName();
 
         presetList->AddEntry (isFolder, entry.name, path, level);
         levelNames[slot].add (entry.name);
@@ -198,7 +203,7 @@ void PresetMain::tick()
         {
             list.requestIsFolder = false;
             if (list.selectedLevel >= -1)
-                showListing (list.selectedPath, list.selectedLevel);
+                openFolder (list.selectedPath, list.selectedLevel);
         }
     }
 
@@ -208,6 +213,31 @@ void PresetMain::tick()
 
     if (std::exchange (list.newFolderRequest, false))
         showNewFolder();
+}
+
+void PresetMain::openFolder (const juce::String& folder, int index)
+{
+    if (! isOnTheWayDown (juce::File (folder), index))
+    {
+        showListing (folder, index);
+        return;
+    }
+
+    // A link that leads back up would open the same folders again and again, one level deeper
+    // each time. The columns below the one that shows the link are put away with the old choice.
+    presetList->deepestLevel = std::max (0, index);
+    layoutColumns();
+    desktop->tell ("\"" + juce::File (folder).getFileName() + "\" leads back to a folder that is already open above it, and is not opened.");
+}
+
+bool PresetMain::isOnTheWayDown (const juce::File& folder, int index) const
+{
+    // Told apart by their identity on the disk, since a link gives a folder another path.
+    for (int level = 0; level <= index; ++level)
+        if (const auto* column = getColumn (level); column != nullptr && platform::isSameFile (folder, juce::File (column->getFolderPath())))
+            return true;
+
+    return false;
 }
 
 void PresetMain::loadPreset (const juce::String& path)
@@ -250,17 +280,17 @@ void PresetMain::buttonClicked (juce::Button* button)
     if (button != saveButton.get())
         return;
 
-    const auto name = nameField->getText();
-    if (const auto problem = PresetFolder::problemWithName (name))
-    {
-        desktop->tell (*problem);
-        return;
-    }
-
     if (! juce::File::isAbsolutePath (presetList->currentFolder))
         return;
 
-    globalData->SetPresetSaveName (PresetFolder::saveTarget (juce::File (presetList->currentFolder), name).getFullPathName());
+    const auto target = PresetFolder::saveTarget (juce::File (presetList->currentFolder), nameField->getText());
+    if (target.problem.isNotEmpty())
+    {
+        desktop->tell (target.problem);
+        return;
+    }
+
+    globalData->SetPresetSaveName (target.file.getFullPathName());
 }
 
 juce::Rectangle<int> PresetMain::columnBounds (int slot, float size, int editorHeight)

@@ -96,6 +96,8 @@ private:
     void ensureLevel (int level);
     void loadPreset (const juce::String& path);
     TableDemoComponent& showListing (const juce::String& folder, int index);
+    void openFolder (const juce::String& folder, int index);
+    bool isOnTheWayDown (const juce::File& folder, int index) const;
     void showNewFolder();
     void layoutColumns();
 

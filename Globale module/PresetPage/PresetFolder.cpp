@@ -1,15 +1,13 @@
 #include "PresetFolder.h"
 
+#include "platform/FileNames.h"
+
 #include <algorithm>
 
 namespace PresetFolder
 {
 namespace
 {
-    // Presets are a few hundred bytes; anything near this is not one, and copying it would hold
-    // the message thread for long.
-    constexpr size_t maxPasteBytes = 64 * 1024 * 1024;
-
     juce::String quoted (const juce::String& text) { return "\"" + text + "\""; }
 
     bool isControlCharacter (juce::juce_wchar c) noexcept
@@ -54,7 +52,71 @@ std::optional<juce::String> problemWithName (const juce::String& name)
         if (isControlCharacter (*p))
             return juce::String ("A name cannot contain control characters.");
 
+    switch (platform::systemNameProblem (name))
+    {
+        case platform::SystemNameProblem::none:
+            break;
+        case platform::SystemNameProblem::reservedCharacter:
+            return refused ("it must not contain any of < > : \" | ? *.");
+        case platform::SystemNameProblem::droppedEnding:
+            return refused ("it must not end in a dot or a space.");
+        case platform::SystemNameProblem::deviceName:
+            return refused ("the system keeps it for a device.");
+    }
+
     return std::nullopt;
+}
+
+std::optional<juce::File> joinName (const juce::File& folder, const juce::String& name)
+{
+    // "." and ".." joined as text would name the folder itself and the one above it.
+    if (folder == juce::File() || name.isEmpty() || name == "." || name == "..")
+        return std::nullopt;
+
+    auto path = folder.getFullPathName();
+    if (! path.endsWithChar (juce::File::getSeparatorChar())) // a drive's or the system's root ends in one
+        path += juce::File::getSeparatorString();
+
+    // The constructor reads "~" and a drive's colon only at the start of a path, which here is
+    // the folder's own; whatever else it might make of the name shows in the check below.
+    const juce::File entry (path + name);
+    if (entry.getParentDirectory() != folder || entry.getFileName() != name)
+        return std::nullopt;
+
+    return entry;
+}
+
+Child childNamed (const juce::File& folder, const juce::String& name)
+{
+    if (const auto problem = problemWithName (name))
+        return { {}, *problem };
+
+    if (const auto entry = joinName (folder, name))
+        return { *entry, {} };
+
+    return { {}, quoted (name) + " cannot be used as a name in this folder." };
+}
+
+PresetRead readPresetFile (const juce::File& file)
+{
+    if (auto content = platform::readRegularFile (file, maxPresetBytes))
+        return { std::move (content), {} };
+
+    const auto name = quoted (file.getFileName());
+    switch (platform::entryKind (file))
+    {
+        case platform::EntryKind::missing:
+            return { {}, name + " no longer exists." };
+        case platform::EntryKind::folder:
+        case platform::EntryKind::other:
+            return { {}, name + " is not a preset file." };
+        case platform::EntryKind::regularFile:
+            if (file.getSize() > static_cast<juce::int64> (maxPresetBytes))
+                return { {}, name + " is larger than 1 MB, far larger than a preset." };
+            break;
+    }
+
+    return { {}, name + " could not be read." };
 }
 
 std::vector<platform::FolderEntry> listEntries (const juce::File& folder)
@@ -76,21 +138,26 @@ std::vector<platform::FolderEntry> listEntries (const juce::File& folder)
     return entries;
 }
 
-juce::File saveTarget (const juce::File& folder, const juce::String& name)
+Child saveTarget (const juce::File& folder, const juce::String& name)
 {
-    return folder.getChildFile (name.contains (".fxb") ? name : name + ".fxb");
+    // The typed name is checked as typed: "." would pass as "..fxb".
+    if (const auto problem = problemWithName (name))
+        return { {}, *problem };
+
+    return childNamed (folder, name.contains (".fxb") ? name : name + ".fxb");
 }
 
 Outcome renameEntry (const juce::File& entry, const juce::String& newName)
 {
-    if (const auto problem = problemWithName (newName))
-        return { false, *problem };
+    const auto target = childNamed (entry.getParentDirectory(), newName);
+    if (target.problem.isNotEmpty())
+        return { false, target.problem };
 
     const auto oldName = entry.getFileName();
     if (newName == oldName)
         return { true, {} };
 
-    switch (platform::renameWithoutReplacing (entry, entry.getSiblingFile (newName)))
+    switch (platform::renameWithoutReplacing (entry, target.file))
     {
         case platform::RenameResult::renamed:
             return { true, {} };
@@ -132,7 +199,11 @@ PasteOutcome pasteFile (const juce::File& source, const juce::File& folder, bool
     if (platform::entryKind (folder) != platform::EntryKind::folder)
         return nothingPasted ("The folder " + quoted (folder.getFileName()) + " no longer exists.");
 
-    const auto target = folder.getChildFile (source.getFileName());
+    const auto joined = joinName (folder, source.getFileName());
+    if (! joined.has_value())
+        return nothingPasted (quoted (source.getFileName()) + " cannot be used as a name in " + quoted (folder.getFileName()) + ".");
+
+    const auto target = *joined;
 
     if (platform::isSameFile (source, target))
         return { PasteStatus::sameFile, {} };
@@ -150,11 +221,11 @@ PasteOutcome pasteFile (const juce::File& source, const juce::File& folder, bool
             return nothingPasted ("There is already a folder or other item named " + quoted (target.getFileName()) + " in " + quoted (folder.getFileName()) + ".");
     }
 
-    const auto content = platform::readRegularFile (source, maxPasteBytes);
-    if (! content.has_value())
-        return nothingPasted ("The copied preset " + quoted (source.getFileName()) + " could not be read.");
+    const auto read = readPresetFile (source);
+    if (! read.content.has_value())
+        return nothingPasted ("The copied preset " + read.problem);
 
-    if (writeBeside (target, *content, replaceExisting))
+    if (writeBeside (target, *read.content, replaceExisting))
         return { PasteStatus::pasted, {} };
 
     // Someone made a file of that name meanwhile: it is theirs, so ask again.
@@ -170,7 +241,7 @@ juce::String freeFolderName (const juce::File& folder)
     auto name = base;
 
     // Taken means any entry at all: a file of that name must never be mistaken for the new folder.
-    for (int n = 1; platform::entryKind (folder.getChildFile (name)) != platform::EntryKind::missing; ++n)
+    for (int n = 1; platform::entryKind (childNamed (folder, name).file) != platform::EntryKind::missing; ++n)
         name = base + " " + juce::String (n);
 
     return name;
@@ -179,9 +250,9 @@ juce::String freeFolderName (const juce::File& folder)
 NewFolder createNewFolder (const juce::File& folder)
 {
     const auto name = freeFolderName (folder);
-    const auto candidate = folder.getChildFile (name);
+    const auto candidate = childNamed (folder, name).file;
 
-    if (candidate.createDirectory().wasOk() && platform::entryKind (candidate) == platform::EntryKind::folder)
+    if (candidate != juce::File() && candidate.createDirectory().wasOk() && platform::entryKind (candidate) == platform::EntryKind::folder)
         return { name, {} };
 
     return { {}, "No new folder could be made in " + quoted (folder.getFileName()) + "." };

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 /** What the preset browser does to files and folders. Every operation either does all it was asked
@@ -12,15 +13,47 @@
 namespace PresetFolder
 {
 /** Why a typed name cannot be the name of one file or folder in a folder, or nothing when it can:
-    it must not be empty, "." or "..", nor hold a path separator or a control character. */
+    it must not be empty, "." or "..", nor hold a path separator or a control character, nor break
+    this system's own rules for names (on Windows for example "C:x", "name." or "NUL"). */
 std::optional<juce::String> problemWithName (const juce::String& name);
+
+/** The entry of that name in the folder: the folder's path, the system's separator and the name,
+    joined as text. The framework's getChildFile reads some names as paths of their own ("~old" as
+    one in the home or the working folder, on Windows "C:x" as one on drive C). Nothing when the
+    result is not an entry of exactly that name in the folder itself. */
+std::optional<juce::File> joinName (const juce::File& folder, const juce::String& name);
+
+/** An entry for a name the user typed, or why there is none. */
+struct Child
+{
+    juce::File file; // juce::File() when the name was refused
+    juce::String problem; // for the user when the name was refused
+};
+
+/** The entry of a typed name in the folder: refused, with the reason, unless the name is one plain
+    name on this system and its entry lies in the folder itself. */
+Child childNamed (const juce::File& folder, const juce::String& name);
+
+/** The largest file taken for a preset. A preset is a few hundred bytes, and reading anything near
+    this size holds the message thread. */
+constexpr size_t maxPresetBytes = 1024 * 1024;
+
+struct PresetRead
+{
+    std::optional<std::string> content;
+    juce::String problem; // for the user when there is no content
+};
+
+/** Reads a preset file without waiting for it: only a regular file of at most maxPresetBytes is
+    read, so a FIFO or device that took a preset's place, or a file far too large, is refused. */
+PresetRead readPresetFile (const juce::File& file);
 
 /** The entries the browser shows of a folder: its real sub-folders whose names do not begin with
     ".", then its regular files (all of them), each group in natural name order. */
 std::vector<platform::FolderEntry> listEntries (const juce::File& folder);
 
 /** The file that "Save" writes for a typed name: ".fxb" is appended unless the name holds it. */
-juce::File saveTarget (const juce::File& folder, const juce::String& name);
+Child saveTarget (const juce::File& folder, const juce::String& name);
 
 struct Outcome
 {

@@ -3,7 +3,7 @@
 // Address text is the same on every system: no socket library is involved.
 namespace platform
 {
-std::optional<Ipv4Address> parseIpv4 (std::string_view text) noexcept
+std::optional<Ipv4Address> parseIpv4 (std::string_view text, LeadingZeros leadingZeros) noexcept
 {
     Ipv4Address result = 0;
     int parts = 0;
@@ -20,7 +20,8 @@ std::optional<Ipv4Address> parseIpv4 (std::string_view text) noexcept
             ++digits;
         }
 
-        if (digits == 0 || digits > 3 || value > 255 || (digits > 1 && text[position] == '0'))
+        const bool leadingZero = digits > 1 && text[position] == '0';
+        if (digits == 0 || digits > 3 || value > 255 || (leadingZero && leadingZeros == LeadingZeros::refused))
             return std::nullopt;
 
         result = (result << 8) | value;

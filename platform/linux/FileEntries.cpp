@@ -78,6 +78,16 @@ namespace
         return EntryKind::other;
     }
 
+    /** A link counts as what it leads to when that is a folder or a regular file; one that leads
+        nowhere (or round in a circle of links) is other, not missing: its name is taken. */
+    EntryKind kindOfLinkTarget (int folder, const char* name)
+    {
+        struct stat info = {};
+        if (::fstatat (folder, name, &info, 0) != 0)
+            return EntryKind::other;
+        return kindOfMode (info.st_mode);
+    }
+
     EntryKind kindInFolder (int folder, const dirent& entry)
     {
         switch (entry.d_type)
@@ -86,6 +96,8 @@ namespace
                 return EntryKind::folder;
             case DT_REG:
                 return EntryKind::regularFile;
+            case DT_LNK:
+                return kindOfLinkTarget (folder, entry.d_name);
             case DT_UNKNOWN:
                 break;
             default:
@@ -95,6 +107,8 @@ namespace
         struct stat info = {};
         if (::fstatat (folder, entry.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
             return EntryKind::missing;
+        if (S_ISLNK (info.st_mode))
+            return kindOfLinkTarget (folder, entry.d_name);
         return kindOfMode (info.st_mode);
     }
 }
@@ -104,6 +118,8 @@ EntryKind entryKind (const juce::File& path)
     struct stat info = {};
     if (::lstat (pathOf (path), &info) != 0)
         return EntryKind::missing;
+    if (S_ISLNK (info.st_mode))
+        return kindOfLinkTarget (AT_FDCWD, pathOf (path));
     return kindOfMode (info.st_mode);
 }
 
@@ -165,7 +181,7 @@ RenameResult renameWithoutReplacing (const juce::File& from, const juce::File& t
 
 bool removeRegularFile (const juce::File& file)
 {
-    // unlink never removes a folder, and removes a link itself rather than what it points to.
+    // unlink never removes a folder, and removes a link itself rather than the file it leads to.
     return entryKind (file) == EntryKind::regularFile && ::unlink (pathOf (file)) == 0;
 }
 
@@ -179,8 +195,14 @@ bool isSameFile (const juce::File& first, const juce::File& second)
 
 std::optional<std::string> readRegularFile (const juce::File& file, size_t maxBytes)
 {
-    // Without O_NONBLOCK the open of a FIFO waits for a writer.
-    auto descriptor = openPath (file, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    // A link is followed, to a regular file only: what it leads to is looked at first, so that no
+    // device behind one is ever opened. A FIFO that takes the file's place in between is opened
+    // without waiting for a writer (O_NONBLOCK), and refused by the check of what was opened.
+    struct stat target = {};
+    if (::stat (pathOf (file), &target) != 0 || ! S_ISREG (target.st_mode))
+        return std::nullopt;
+
+    auto descriptor = openPath (file, O_RDONLY | O_NONBLOCK);
     if (! descriptor.isOpen())
         return std::nullopt;
 

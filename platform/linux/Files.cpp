@@ -82,20 +82,28 @@ namespace
     }
 }
 
-bool replaceFileContent (const juce::File& target, std::string_view content)
+bool replaceFileContent (const juce::File& target, std::string_view content, Durability durability)
 {
     auto [temporary, handle] = createTemporaryBeside (target);
     if (! handle.isOpen())
         return false;
 
-    // The rename alone keeps readers and crashed writers from ever meeting a partial file; the text
-    // is not forced to the disk first, as the files are small, rewritten often, and some of those
-    // writes run on the message thread.
+    // The rename alone keeps readers and crashed writers from ever meeting a partial file. After a
+    // power cut the file system may hold the rename but not yet the text: flushed first, it has both.
     const bool complete = writeAll (handle, content);
+    const bool flushed = durability == Durability::crash || ::fsync (handle.get()) == 0;
     const bool closed = handle.close();
 
-    if (complete && closed && std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+    if (complete && flushed && closed && std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+    {
+        // The rename is a change of the folder, which reaches the disk with the folder's own flush.
+        // Some file systems cannot flush a folder; the file is whole all the same.
+        if (durability == Durability::powerCut)
+            if (const auto folder = openFile (target.getParentDirectory(), O_RDONLY | O_DIRECTORY); folder.isOpen())
+                ::fsync (folder.get());
+
         return true;
+    }
 
     ::unlink (temporary.getFullPathName().toRawUTF8());
     return false;

@@ -77,18 +77,20 @@ namespace
     }
 }
 
-bool replaceFileContent (const juce::File& target, std::string_view content)
+bool replaceFileContent (const juce::File& target, std::string_view content, Durability durability)
 {
     auto [temporary, handle] = createTemporaryBeside (target);
     if (! handle.isOpen())
         return false;
 
+    // After a power cut the disk may hold the move but not yet the text: flushed first, it has both.
     const bool complete = writeAll (handle, content);
+    const bool flushed = durability == Durability::crash || ::FlushFileBuffers (handle.get());
     const bool closed = handle.close();
 
     // MoveFileExW replaces an existing target in one step (the CRT's rename refuses to), and with
     // write-through it returns once the move is on the disk.
-    if (complete && closed
+    if (complete && flushed && closed
         && ::MoveFileExW (temporary.getFullPathName().toWideCharPointer(), target.getFullPathName().toWideCharPointer(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
 

@@ -1,33 +1,34 @@
 #include "platform/Folders.h"
 
-#include <shlobj.h>
 #include <windows.h>
+
+#include <knownfolders.h> // needs the definitions of windows.h
+#include <shlobj.h>
+
+#include <memory>
 
 namespace platform
 {
 namespace
 {
-    /** A path in the system's narrow (ANSI) code page, as the shell's narrow calls give it. */
-    juce::String fromAnsi (const char* text)
+    /** Frees what the shell allocated for a caller. */
+    struct TaskMemoryFree
     {
-        const auto length = ::MultiByteToWideChar (CP_ACP, 0, text, -1, nullptr, 0);
-        if (length <= 1)
-            return {};
+        void operator() (wchar_t* memory) const noexcept { ::CoTaskMemFree (memory); }
+    };
 
-        std::wstring wide (static_cast<size_t> (length), L'\0');
-        ::MultiByteToWideChar (CP_ACP, 0, text, -1, wide.data(), length);
-        return juce::String (wide.c_str());
-    }
-
-    /** A folder of the shell by its CSIDL, as the shell's narrow call gives it; nothing when the
-        user has none or its path does not fit the narrow form. */
-    std::optional<juce::File> shellFolder (int csidl)
+    /** A known folder of the shell, from its wide call: the user's profile name may hold letters
+        that no narrow code page has. Nothing when the user has none or it is no absolute path. */
+    std::optional<juce::File> knownFolder (REFKNOWNFOLDERID id)
     {
-        char path[MAX_PATH] = {};
-        if (FAILED (::SHGetFolderPathA (nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)))
+        wchar_t* path = nullptr;
+        const auto result = ::SHGetKnownFolderPath (id, KF_FLAG_DEFAULT, nullptr, &path);
+        const std::unique_ptr<wchar_t, TaskMemoryFree> owned (path); // freed even when the call failed
+
+        if (FAILED (result) || owned == nullptr)
             return std::nullopt;
 
-        const auto text = fromAnsi (path);
+        const juce::String text (owned.get()); // UTF-16 on Windows
         if (! juce::File::isAbsolutePath (text))
             return std::nullopt;
 
@@ -48,12 +49,12 @@ namespace
     }
 }
 
-std::optional<juce::File> localAppDataFolder() { return shellFolder (CSIDL_LOCAL_APPDATA); }
+std::optional<juce::File> localAppDataFolder() { return knownFolder (FOLDERID_LocalAppData); }
 
 juce::File documentsFolder()
 {
     // The shell's personal folder; the framework's idea of it when the shell gives none.
-    return shellFolder (CSIDL_PERSONAL).value_or (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+    return knownFolder (FOLDERID_Documents).value_or (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
 }
 
 FolderResult ensureFolder (const juce::File& folder)

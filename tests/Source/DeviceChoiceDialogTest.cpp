@@ -3,6 +3,7 @@
 #include "Globale module/Broadcast/Broadcast.h"
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
+#include "support/UnitNetwork.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +19,19 @@ struct ThreeUnits
     ThreeUnits()
     {
         const char* const addresses[] { "10.201.1.2", "10.201.2.2", "10.201.3.2" };
+        Broadcast::DiscoveryResult heard;
         for (int i = 1; i <= 3; ++i)
         {
             const std::string address = addresses[i - 1];
             const auto serial = "LUMORARC0" + std::to_string (i);
             data.SetFoundName (i, address);
-            broadcast.setIp (i, address);
-            broadcast.setName (i, serial);
+            heard.ips[static_cast<size_t> (i)] = address;
+            heard.names[static_cast<size_t> (i)] = serial;
             data.SetFoundSerial (i, serial);
             data.deviceNames.set (i - 1, "Studio " + std::to_string (i));
         }
+        heard.count = 3;
+        broadcast.setAnswers (heard);
         data.answerCount = 3;
     }
 
@@ -149,4 +153,57 @@ TEST (DeviceChoiceDialog, ShowsTheUnitsOwnSerialAndMarksBytesThatAreNoText)
     dialog = lists.make (Kind::usualDeviceMissing);
     EXPECT_EQ (dialog.entries[0], "Device Name : Stu?dio Serial : LUMORARC77 Ip : 10.201.1.2");
     EXPECT_EQ (dialog.unitAt (1), (DeviceChoiceDialog::Unit { "10.201.1.2", "" }));
+}
+
+// After real discoveries, against the simulated units in the runner's unit namespaces ------
+
+namespace
+{
+using DeviceChoiceDialogAfterDiscovery = lumora::test::UnitNetwork;
+}
+
+TEST_F (DeviceChoiceDialogAfterDiscovery, ListsTheLatestDiscoverysUnitsEachWithItsOwnSerial)
+{
+    // Three units, two of them behind one address; the last one answers twice from its address.
+    // None serves pages here: several share an address.
+    auto& first = addUnit (1, "LUMORARC01", 0);
+    auto& third = addUnit (1, "LUMORARC03", 0);
+    addUnit (2, "LUMORARC02", 0);
+    addUnit (2, "LUMORARC02", 0);
+    auto& instance = addInstance();
+    auto& data = instance.data;
+    data.SetSerial ("LUMORARC09");
+
+    // A search met the three and accepted none: its unit checks named each beside its answer.
+    instance.broadcast.BroadcastToAllInterfaces();
+    ASSERT_EQ (instance.broadcast.getCount(), 3);
+    for (int i = 1; i <= 3; ++i)
+    {
+        const auto serial = instance.broadcast.getName (i).toStdString();
+        data.SetFoundSerial (i, serial);
+        data.deviceNames.set (i - 1, "Studio of " + serial);
+    }
+
+    // The periodic check's discovery before the window asks the user: only one unit is left.
+    first.setSilent (true);
+    third.setSilent (true);
+    instance.broadcast.BroadcastToAllInterfaces();
+    ASSERT_EQ (instance.broadcast.getCount(), 1);
+
+    const auto secondUnit = DeviceChoiceDialog::Unit { unitAddress (2), "LUMORARC02" };
+    auto dialog = DeviceChoiceDialog::make (Kind::usualDeviceMissing, instance.design.productName, data, instance.broadcast);
+    ASSERT_EQ (dialog.entries.size(), 1);
+    EXPECT_EQ (dialog.entries[0], juce::String ("Device Name :  Serial : LUMORARC02 Ip : " + unitAddress (2)));
+    EXPECT_EQ (dialog.unitAt (1), secondUnit); // what the window adopts for this entry
+
+    // A master offers a unit this instance's latest discovery did not hear: no serial text goes
+    // with it, so adopting it keeps the stored serial instead of another unit's.
+    data.SetFoundName (1, unitAddress (2));
+    data.SetFoundName (2, unitAddress (1));
+    data.answerCount = 2;
+    dialog = DeviceChoiceDialog::make (Kind::allOccupied, instance.design.productName, data, instance.broadcast);
+    EXPECT_EQ (dialog.unitAt (1), secondUnit);
+    ASSERT_TRUE (dialog.unitAt (2).has_value());
+    EXPECT_EQ (dialog.unitAt (2)->address, unitAddress (1));
+    EXPECT_EQ (dialog.unitAt (2)->serial, "");
 }

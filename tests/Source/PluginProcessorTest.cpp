@@ -1,9 +1,14 @@
 #include "Source/PluginProcessor.h"
+#include "Globale module/MouseMenue/MousePopUpMenue.h"
 #include "support/FakeUnit.h"
 #include "support/InstanceParts.h"
+#include "support/MessagePump.h"
+#include "support/ScreenRecorder.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
@@ -198,6 +203,62 @@ TEST (LumoraRCProcessor, CanBeCreatedAndDestroyedAtOnceManyTimes)
 
     const auto log = readText (logFile (dataHome(), "Pellido"));
     EXPECT_NE (log.find ("0:::Please quit right now!:::"), std::string::npos);
+}
+
+TEST (LumoraRCProcessor, ReleasedOnAHostThreadClosesItsWindowsWithTheMessageThreadHeld)
+{
+    /** Notes, as each watched window goes, whether the thread that deletes it holds the message
+        thread (or is the message thread). */
+    struct DeletionWatch : public juce::ComponentListener
+    {
+        void componentBeingDeleted (juce::Component& window) override
+        {
+            const auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+            (manager != nullptr && manager->currentThreadHasLockedMessageManager() ? held : unheld)++;
+            window.removeComponentListener (this);
+        }
+
+        std::atomic<int> held { 0 }, unheld { 0 };
+    };
+
+    ScreenRecorder screen;
+    Workers menuWorkers;
+    for (int round = 0; round < 50; ++round)
+    {
+        SCOPED_TRACE (round);
+        auto processor = std::make_unique<LumoraRCProcessor>();
+        ASSERT_TRUE (pumpMessagesUntil ([&processor]
+                                        { return processor->areKnobsCreated(); }));
+
+        // The preferences window and the about box, opened from the right-click menu of a window
+        // that the user has closed since.
+        screen.windows.clear();
+        {
+            MousePopUpMenue menu (processor->getGlobalData(), processor->getProductDesign(), menuWorkers);
+            menu.OpenPreferences();
+            menu.OpenAbout();
+        }
+        ASSERT_EQ (screen.windows.size(), 2u);
+
+        DeletionWatch watch;
+        for (auto& window : screen.windows)
+            window->addComponentListener (&watch);
+
+        // The host lets go of the instance on its own thread while the message thread goes on
+        // with its timers and messages.
+        std::atomic<bool> released { false };
+        std::thread host ([&]
+                          {
+                              processor.reset();
+                              released = true; });
+        const auto ended = pumpMessagesUntil ([&released]
+                                              { return released.load(); });
+        host.join();
+        ASSERT_TRUE (ended);
+
+        EXPECT_EQ (watch.held, 2);
+        EXPECT_EQ (watch.unheld, 0);
+    }
 }
 
 TEST (LumoraRCProcessor, BecomesMasterAndSearchesWhenTheMasterEndsBeforeAnsweringIt)

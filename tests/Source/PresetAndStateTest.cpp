@@ -1,10 +1,13 @@
 #include "Source/PluginProcessor.h"
+#include "support/FlushRecorder.h"
 #include "support/MessagePump.h"
+#include "support/ScreenRecorder.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <future>
+#include <optional>
 #include <tuple>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
@@ -52,6 +55,19 @@ struct ProcessorFixture : public ::testing::Test
     GlobalData& data() const { return *processor->getGlobalData(); }
     juce::File presetFile (const char* name) const { return processor->getPresetRoot().getChildFile (name); }
 
+    /** The processor's messages about presets, in the order they were shown. */
+    juce::StringArray toldMessages() const
+    {
+        juce::StringArray messages;
+        for (const auto& box : screen.boxes)
+        {
+            EXPECT_EQ (box.owner, InstanceWindows::idOf (&data()));
+            messages.add (box.options.getMessage());
+        }
+        return messages;
+    }
+
+    ScreenRecorder screen; // message boxes cannot be shown without a display
     std::unique_ptr<LumoraRCProcessor> processor = std::make_unique<LumoraRCProcessor>();
     RecordedQuestion* question = nullptr;
 };
@@ -249,6 +265,88 @@ TEST_F (ProcessorFixture, LoadsPresetFilesWithSwitchesAndUnknownChildren)
     }
 }
 
+TEST_F (ProcessorFixture, RefusesWhatIsNoPresetWithoutWaitingAndSaysSo)
+{
+    const std::string preset ("<Root><Knob0>0.9</Knob0></Root>");
+    const auto elsewhere = processor->getPresetRoot().getParentDirectory();
+
+    const struct
+    {
+        const char* name;
+        std::function<juce::File()> make; // what stands where the page listed a preset
+        bool isFifo;
+    } cases[]
+    {
+        { "a 100 MB file beginning with a preset", [&]
+          {
+              const auto huge = presetFile ("Huge.fxb");
+              writeText (huge, preset);
+              juce::FileOutputStream stream (huge);
+              return stream.setPosition (100 * 1024 * 1024) && stream.writeByte (' ') ? huge : juce::File(); },
+          false },
+#if ! defined(_WIN32) // FIFOs and links are what Linux folders hold
+            { "a FIFO", [&]
+              {
+              const auto pipe = presetFile ("Pipe.fxb");
+              pipe.getParentDirectory().createDirectory();
+              return makeFifo (pipe) ? pipe : juce::File(); },
+              true },
+            { "a link to a FIFO, swapped in after the listing", [&]
+              {
+              const auto listed = presetFile ("Swapped.fxb");
+              writeText (listed, preset);
+              const auto pipe = elsewhere.getChildFile ("pipe");
+              return makeFifo (pipe) && listed.deleteFile() && pipe.createSymbolicLink (listed, false) ? listed : juce::File(); },
+              true },
+#endif
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = c.make();
+        ASSERT_NE (file, juce::File());
+        processor->getKnob (0)->setValue (0.4, juce::dontSendNotification);
+        screen.boxes.clear();
+
+        // The fastest of three tries: a busy machine may take the thread away once, the file never.
+        auto fastest = std::chrono::steady_clock::duration::max();
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            std::optional<FifoRescue> rescue; // in vain unless the read waits for a writer
+            if (c.isFifo)
+                rescue.emplace (file, std::chrono::seconds (1));
+            const auto start = std::chrono::steady_clock::now();
+            processor->loadPresetFile (file.getFullPathName().toStdString());
+            fastest = std::min (fastest, std::chrono::steady_clock::now() - start);
+        }
+
+        EXPECT_LT (fastest, std::chrono::milliseconds (50));
+        EXPECT_FLOAT_EQ (knob (0), 0.4f);
+        const auto told = toldMessages();
+        EXPECT_EQ (told.size(), 3);
+        EXPECT_TRUE (told[0].contains (file.getFileName())) << told[0];
+        EXPECT_TRUE (told[0].endsWith ("Nothing was loaded.")) << told[0];
+    }
+}
+
+TEST_F (ProcessorFixture, LoadsAPresetBehindALink)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "links are what Linux folders hold here";
+#else
+    const auto shared = processor->getPresetRoot().getParentDirectory().getChildFile ("Shared/Warm.fxb");
+    writeText (shared, "<Root><Knob0>0.9</Knob0></Root>");
+    const auto link = presetFile ("Warm.fxb");
+    link.getParentDirectory().createDirectory();
+    ASSERT_TRUE (shared.createSymbolicLink (link, false));
+
+    processor->loadPresetFile (link.getFullPathName().toStdString());
+    EXPECT_FLOAT_EQ (knob (0), 0.9f);
+    EXPECT_TRUE (screen.boxes.empty());
+#endif
+}
+
 TEST_F (ProcessorFixture, ReadsOutsideTextSafelyWhereTheXmlReaderWouldNot)
 {
     const juce::File fixtures (LUMORA_FIXTURES_DIR);
@@ -297,6 +395,59 @@ TEST_F (ProcessorFixture, NeverReadsOrWritesPresetsOutsideThePresetFolder)
     EXPECT_FALSE (data().presetSaved.isRaised());
 }
 
+TEST_F (ProcessorFixture, SavesOnlyUnderOnePlainNameInsideThePresetFolderAndSaysWhyNot)
+{
+    const auto root = processor->getPresetRoot();
+    const auto inRoot = [&root] (const char* name)
+    { return root.getFullPathName() + juce::File::getSeparatorString() + name; };
+
+    const struct
+    {
+        juce::String path;
+        bool onLinux, onWindows;
+    } cases[] {
+        { inRoot ("~old.fxb"), true, true },
+        { inRoot ("C:x.fxb"), true, false }, // on Windows the stream "x.fxb" of a file "C"
+        { inRoot ("NUL.fxb"), true, false }, // on Windows the device
+        { inRoot ("../../escape.fxb"), false, false },
+        { "~old.fxb", false, false }, // no folder at all
+    };
+
+    processor->getKnob (0)->setValue (0.5, juce::dontSendNotification);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+#if defined(_WIN32)
+        const bool accepted = c.onWindows;
+#else
+        const bool accepted = c.onLinux;
+#endif
+        screen.boxes.clear();
+        data().SetPresetSaveName (c.path);
+        processor->tick();
+
+        EXPECT_EQ (data().presetSaved.take(), accepted);
+        EXPECT_EQ (toldMessages().size(), accepted ? 0 : 1);
+        if (accepted)
+        {
+            EXPECT_NE (readText (juce::File (c.path)).find ("<Knob0>0.5</Knob0>"), std::string::npos);
+        }
+    }
+
+    // Only the accepted presets were written, each where it was asked for.
+    juce::StringArray written;
+    for (const auto& entry : juce::RangedDirectoryIterator (root, false, "*", juce::File::findFilesAndDirectories))
+        written.add (entry.getFile().getFileName());
+    written.sort (false);
+#if defined(_WIN32)
+    EXPECT_EQ (written.joinIntoString ("|"), "~old.fxb");
+#else
+    EXPECT_EQ (written.joinIntoString ("|"), "C:x.fxb|NUL.fxb|~old.fxb");
+#endif
+    EXPECT_FALSE (root.getParentDirectory().getParentDirectory().getChildFile ("escape.fxb").exists());
+}
+
 TEST_F (ProcessorFixture, SavesANewPresetAndAsksBeforeReplacingOne)
 {
     const auto preset = presetFile ("Warm.fxb");
@@ -327,6 +478,43 @@ TEST_F (ProcessorFixture, SavesANewPresetAndAsksBeforeReplacingOne)
     processor->getKnob (0)->setValue (0.9, juce::dontSendNotification);
     question->pending (1);
     EXPECT_NE (readText (preset).find ("<Knob0>0.9</Knob0>"), std::string::npos);
+}
+
+TEST_F (ProcessorFixture, FlushesAPresetToTheDiskBeforeItTakesItsNameButNotTheSettings)
+{
+    if (! FlushRecorder::canRecord())
+        GTEST_SKIP() << "the test program can see the flushes on Linux only";
+
+    const auto preset = presetFile ("Warm.fxb");
+    const auto flushedPreset = [&preset] (const FlushRecorder& flushes)
+    {
+        // The text under its temporary name, that is before the rename, then the folder.
+        const auto flushed = flushes.flushedPaths();
+        return flushed.size() == 2 && juce::File (flushed[0]).getParentDirectory() == preset.getParentDirectory()
+               && juce::File (flushed[0]).getFileName().startsWith (".Warm.fxb.new-") && juce::File (flushed[1]) == preset.getParentDirectory();
+    };
+
+    {
+        const FlushRecorder flushes;
+        data().SetSize (0.2f); // rewrites "GuiSettings.txt"
+        EXPECT_EQ (flushes.flushedPaths().joinIntoString ("|"), "");
+    }
+
+    {
+        const FlushRecorder flushes;
+        data().SetPresetSaveName (preset.getFullPathName());
+        processor->tick();
+        ASSERT_TRUE (data().presetSaved.take());
+        EXPECT_TRUE (flushedPreset (flushes)) << flushes.flushedPaths().joinIntoString ("|");
+    }
+
+    // The same when the user agrees to replace it.
+    data().SetPresetSaveName (preset.getFullPathName());
+    processor->tick();
+    ASSERT_TRUE (question->pending);
+    const FlushRecorder flushes;
+    question->pending (1);
+    EXPECT_TRUE (flushedPreset (flushes)) << flushes.flushedPaths().joinIntoString ("|");
 }
 
 TEST_F (ProcessorFixture, DropsAnOverwriteAnswerThatArrivesAfterTheProcessorIsGone)

@@ -1,6 +1,7 @@
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
 #include "Globale module/Load&Safe/LoadFiles.h"
+#include "Globale module/Load&Safe/StringConversions.h"
 #include "Source/PluginProcessor.h"
 #include "Source/Settings_Document.h"
 #include "support/MessagePump.h"
@@ -171,6 +172,56 @@ TEST_F (Preferences, EachPluginControlWritesItsSettingAndRaisesItsRequest)
     EXPECT_EQ (data.sizeFactor, 2.75f);
     EXPECT_EQ (data.knobResolution, 1000.0f);
     EXPECT_TRUE (data.zeroPreset);
+}
+
+TEST_F (Preferences, ADraggedSliderAppliesEachStepAndWritesTheFileWhenTheDragEnds)
+{
+    Settings_Plugin page (&data);
+    page.setSize (400, 190);
+    ASSERT_TRUE (pumpMessagesUntil ([this]
+                                    { return data.relayoutRequest.take(); }));
+
+    const auto mouseAt = [] (juce::Slider& slider, float x, float downX)
+    {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto now = juce::Time::getCurrentTime();
+        const auto middle = static_cast<float> (slider.getHeight()) / 2.0f;
+        return juce::MouseEvent (source, { x, middle }, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &slider, &slider, now, { downX, middle }, now, 1, x != downX);
+    };
+
+    const struct
+    {
+        juce::Slider& slider;
+        std::atomic<float>& value;
+        RequestFlag& request;
+        std::string key;
+        std::function<std::string (double)> written;
+    } sliders[] {
+        { page.getSizeSlider(), data.sizeFactor, data.relayoutRequest, "Size", [] (double value)
+          { return FloatToString (static_cast<float> (value)); } },
+        { page.getResolutionSlider(), data.knobResolution, data.knobResolutionChanged, "Knob Resolution", [] (double value)
+          { return IntToString (static_cast<int> (value)); } },
+    };
+
+    for (const auto& s : sliders)
+    {
+        SCOPED_TRACE (s.key);
+        settingsFile().deleteFile();
+
+        constexpr float downX = 40.0f;
+        s.slider.mouseDown (mouseAt (s.slider, downX, downX));
+        for (const auto x : { 90.0f, 150.0f, 180.0f })
+        {
+            SCOPED_TRACE (x);
+            s.slider.mouseDrag (mouseAt (s.slider, x, downX));
+            EXPECT_EQ (s.value.load(), static_cast<float> (s.slider.getValue()));
+            EXPECT_TRUE (s.request.take());
+            EXPECT_FALSE (settingsFile().exists());
+        }
+
+        s.slider.mouseUp (mouseAt (s.slider, 180.0f, downX));
+        EXPECT_EQ (settingsLine (s.key), s.key + " = " + s.written (s.slider.getValue()) + ";");
+    }
 }
 
 TEST_F (Preferences, SurviveANewInstance)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <optional>
 
 using namespace lumora::test;
@@ -68,18 +69,19 @@ TEST (ZentavoEditorControls, OkActsByTheFieldsTheInstanceRoleAndARunningSearch)
         int page;
         bool askedMaster;
         const char* storedAddress; // "IP.txt" and GlobalData; nullptr: left as it was
+        bool toldNoAddress; // the address entry says that the typed address is none
         // Once the timer has seen the search end (not when the click was ignored):
         bool searched;
     };
 
     const Case cases[] {
-        { "master, four fields: the address is stored and searched", false, { "10", "0", "0", "7" }, false, GuiPage::connecting, false, "10.0.0.7", true },
-        { "master, a field empty: the stored address is searched again", false, { "10", "", "0", "7" }, false, GuiPage::connecting, false, nullptr, true },
-        { "slave, a field empty: the master is asked, nothing searched", true, { "", "", "", "" }, false, GuiPage::connecting, true, nullptr, false },
-        { "slave, four fields: the slave searches its own address", true, { "192", "168", "1", "20" }, false, GuiPage::connecting, false, "192.168.1.20", true },
-        // It passes the connecting page within the click's own message, so the test sees where it ends.
-        { "an octet above 255: stored as typed, nothing sent", false, { "7", "0", "0", "999" }, false, GuiPage::notFound, false, "7.0.0.999", false },
-        { "a search already runs: the click is ignored", false, { "10", "0", "0", "7" }, true, GuiPage::notFound, false, nullptr, false },
+        { "master, four fields: the address is stored and searched", false, { "10", "0", "0", "7" }, false, GuiPage::connecting, false, "10.0.0.7", false, true },
+        { "leading zeros are decimal: stored without them", false, { "010", "000", "000", "007" }, false, GuiPage::connecting, false, "10.0.0.7", false, true },
+        { "master, a field empty: the stored address is searched again", false, { "10", "", "0", "7" }, false, GuiPage::connecting, false, nullptr, false, true },
+        { "slave, a field empty: the master is asked, nothing searched", true, { "", "", "", "" }, false, GuiPage::connecting, true, nullptr, false, false },
+        { "slave, four fields: the slave searches its own address", true, { "192", "168", "001", "020" }, false, GuiPage::connecting, false, "192.168.1.20", false, true },
+        { "an octet above 255: nothing stored or sent, and the entry says so", false, { "7", "0", "0", "256" }, false, GuiPage::notFound, false, nullptr, true, false },
+        { "a search already runs: the click is ignored", false, { "10", "0", "0", "7" }, true, GuiPage::notFound, false, nullptr, false, false },
     };
 
     for (const auto& c : cases)
@@ -103,6 +105,11 @@ TEST (ZentavoEditorControls, OkActsByTheFieldsTheInstanceRoleAndARunningSearch)
                                             std::chrono::seconds (30)));
         }
 
+        // A word left from an earlier try goes with the next click that is served.
+        auto& statusLabel = dynamic_cast<juce::Label&> (window.editor->getStatusLabel (2));
+        if (! c.searchRunning)
+            statusLabel.setText (ZentavoEditor::noAddressText, juce::dontSendNotification);
+
         const auto ipFile = ipFileOf (window.processor);
         writeText (ipFile, "10.1.1.1");
         data.SetIP ("10.1.1.1");
@@ -116,11 +123,8 @@ TEST (ZentavoEditorControls, OkActsByTheFieldsTheInstanceRoleAndARunningSearch)
         if (c.page == GuiPage::connecting)
             ASSERT_TRUE (pumpMessagesUntil ([&]
                                             { return window.editor->getPage() == GuiPage::connecting; }));
-        else if (c.searchRunning)
-            dispatchWaitingMessages();
         else
-            ASSERT_TRUE (pumpMessagesUntil ([&]
-                                            { return data.deviceIp.get() == c.storedAddress && window.editor->getPage() == GuiPage::notFound && ! data.deviceFinderRunning; }));
+            dispatchWaitingMessages();
 
         EXPECT_EQ (window.editor->getPage(), c.page);
         EXPECT_EQ (data.guiState, c.page);
@@ -128,10 +132,13 @@ TEST (ZentavoEditorControls, OkActsByTheFieldsTheInstanceRoleAndARunningSearch)
         const std::string stored = c.storedAddress != nullptr ? c.storedAddress : "10.1.1.1";
         EXPECT_EQ (data.deviceIp.get(), stored);
         EXPECT_EQ (readText (ipFile), stored);
+        EXPECT_EQ (statusLabel.getText() == ZentavoEditor::noAddressText, c.toldNoAddress) << statusLabel.getText();
 
-        if (c.searchRunning)
+        if (c.searchRunning || c.toldNoAddress)
         {
+            // Nothing started: the address entry stays as it was, with its fields and "OK".
             EXPECT_EQ (searchesLogged(), searchesBefore);
+            EXPECT_FALSE (data.deviceFinderRunning);
             data.searchBusy = 0;
             continue;
         }
@@ -260,18 +267,23 @@ protected:
     {
         window.emplace();
         waitForAddressEntry (*window);
+        linkToSimulatedUnits (*window);
+    }
 
+    /** Later searches of the window's instance meet the simulated units, on their ports. */
+    static void linkToSimulatedUnits (OpenWindow& instance)
+    {
         Broadcast::Timing timing;
         timing.localPort = studioPort;
         timing.unitPort = unitDiscoveryPort;
         timing.listenWindow = std::chrono::milliseconds (1000);
         timing.interfaceLimit = std::chrono::milliseconds (1500);
-        window->processor.getBroadcast()->setTiming (timing);
+        instance.processor.getBroadcast()->setTiming (timing);
 
         auto limits = shortLimits (std::chrono::milliseconds (1000), std::chrono::milliseconds (2000));
         limits.reachability = std::chrono::milliseconds (300);
-        window->processor.getTcpip()->setLimits (limits);
-        window->processor.getTcpip()->setPort (unitHttpPort);
+        instance.processor.getTcpip()->setLimits (limits);
+        instance.processor.getTcpip()->setPort (unitHttpPort);
     }
 
     void TearDown() override
@@ -332,4 +344,54 @@ TEST_F (EditorSearch, EndsOnTheAddressEntryWhenTheOnlyUnitThatAnswersIsNotTheRig
     EXPECT_FALSE (data.deviceConnected);
     EXPECT_FALSE (data.deviceFinderRunning);
     EXPECT_GE (stranger.discoveryRequests(), 1);
+}
+
+TEST_F (EditorSearch, ASecondInstanceWithoutAUnitShowsTheAddressEntryAndConnectsToATypedAddress)
+{
+    // The first instance searches on its first tick; nobody answers, and it ends on the address entry.
+    OpenWindow first;
+    ASSERT_TRUE (first.loaded);
+    ASSERT_TRUE (first.data().isMaster);
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+                                    { return first.editor->getPage() == GuiPage::notFound; },
+                                    std::chrono::seconds (30)));
+
+    // The second one asks the first for its units, is offered none and ends there too.
+    const auto opened = std::chrono::steady_clock::now();
+    window.emplace();
+    ASSERT_TRUE (window->loaded);
+    auto& data = window->data();
+    ASSERT_FALSE (data.isMaster);
+    const bool reached = pumpMessagesUntil ([&]
+                                            { return window->editor->getPage() == GuiPage::notFound; },
+                                            std::chrono::seconds (30));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - opened);
+    std::printf ("The second window %s the address entry %lld ms after it opened (goal: 2000 ms).\n",
+                 reached ? "reached" : "had not reached",
+                 static_cast<long long> (took.count()));
+    RecordProperty ("addressEntryAfterMs", static_cast<int> (took.count()));
+    ASSERT_TRUE (reached) << "still on page " << window->editor->getPage();
+    EXPECT_FALSE (data.deviceFinderRunning);
+    EXPECT_FALSE (data.deviceConnected);
+
+    // The address entry shows its fields and "OK".
+    window->snapshot();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE (window->editor->getIpEditor (i).isVisible()) << i;
+    EXPECT_TRUE (okButton (*window->editor).isVisible());
+
+    // A unit's address typed there connects the second instance to it.
+    addUnit (2, "LUMORARC02");
+    linkToSimulatedUnits (*window);
+    typeAddress (*window->editor, { "10", "201", "2", "2" });
+    okButton (*window->editor).triggerClick();
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+                                    { return window->editor->getPage() == GuiPage::main; },
+                                    std::chrono::seconds (30)));
+    EXPECT_EQ (data.deviceIp.get(), unitAddress (2));
+    EXPECT_EQ (data.deviceSerial.get(), "LUMORARC02");
+    EXPECT_TRUE (data.deviceConnected);
+
+    // The second instance goes before the first, as it came after it.
+    window.reset();
 }

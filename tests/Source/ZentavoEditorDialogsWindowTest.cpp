@@ -34,16 +34,18 @@ struct WindowAsking : OpenWindow
 
     void fillLists (const std::vector<std::string>& addresses)
     {
-        auto& broadcast = *processor.getBroadcast();
+        Broadcast::DiscoveryResult heard;
         for (size_t i = 0; i < addresses.size(); ++i)
         {
             const auto index = static_cast<int> (i) + 1;
             data().SetFoundName (index, addresses[i]);
             data().SetFoundSerial (index, "LUMORARC1" + std::to_string (index));
             data().deviceNames.set (index - 1, "Studio " + std::to_string (index));
-            broadcast.setIp (index, addresses[i]);
-            broadcast.setName (index, "LUMORARC1" + std::to_string (index));
+            heard.ips[i + 1] = addresses[i];
+            heard.names[i + 1] = "LUMORARC1" + std::to_string (index);
         }
+        heard.count = static_cast<int> (addresses.size());
+        processor.getBroadcast()->setAnswers (heard);
         data().answerCount = static_cast<int> (addresses.size());
     }
 

@@ -27,6 +27,37 @@ juce::Point<int> scaledPoint (int x, int y, float size)
 }
 }
 
+TEST (ZentavoEditor, AnInstanceClosedAsItsFirstWindowOpensEndsWithoutDecodingThePictures)
+{
+    // The first window of the process: no picture is decoded yet. (Declared first, so that it
+    // comes first where the whole suite runs in one process.)
+    const juce::SharedResourcePointer<EditorPictures> pictures;
+    if (pictures.getReferenceCount() > 1)
+        GTEST_SKIP() << "an earlier test of this process keeps the pictures decoded";
+
+    using Clock = std::chrono::steady_clock;
+    auto processor = std::make_unique<LumoraRCProcessor>();
+    std::unique_ptr<ZentavoEditor> editor (dynamic_cast<ZentavoEditor*> (processor->createEditorIfNeeded()));
+    ASSERT_NE (editor, nullptr);
+
+    // The host closes the window and drops the instance at once, while the pictures decode.
+    const auto closing = Clock::now();
+    closeWindow (*processor, editor);
+    processor.reset();
+    const auto closed = Clock::now() - closing;
+
+    // Under 100 ms; on a machine so busy that decoding the knob strip takes more than 200 ms,
+    // under half of what that takes (before, the instance waited for every picture whole).
+    const auto decoding = Clock::now();
+    ASSERT_TRUE (EditorPictures::decodeInParts ("knobFilmStrip").isValid());
+    const auto decoded = Clock::now() - decoding;
+
+    const auto ms = [] (Clock::duration d)
+    { return std::chrono::duration_cast<std::chrono::milliseconds> (d).count(); };
+    EXPECT_LT (closed, std::max<Clock::duration> (std::chrono::milliseconds (100), decoded / 2))
+        << "closed in " << ms (closed) << " ms; the knob strip decodes in " << ms (decoded) << " ms";
+}
+
 TEST (ZentavoEditor, OpensOnTheLoadingPictureAndShowsTheConnectingPageOnceThePicturesAreIn)
 {
     LumoraRCProcessor processor;

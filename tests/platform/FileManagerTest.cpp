@@ -4,52 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 using namespace lumora::test;
 
 // The Linux build hands the folder to xdg-open, which a test can stand in for on PATH; Windows
 // opens Explorer through the shell, which a test cannot catch.
 #if ! defined(_WIN32)
-namespace
-{
-/** Puts a file manager of the test's own first on PATH: it writes the number of its arguments
-    and its first argument into a file, and the test reads what the real one would have got. */
-struct FakeFileManager
-{
-    FakeFileManager()
-        : oldPath (juce::SystemStats::getEnvironmentVariable ("PATH", {}))
-    {
-        const auto bin = home.getChildFile ("bin");
-        bin.createDirectory();
-        const auto program = bin.getChildFile ("xdg-open");
-        writeText (program, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$HOME/received.part\"\nmv \"$HOME/received.part\" \"$HOME/received\"\n");
-        program.setExecutePermission (true);
-        setenv ("PATH", (bin.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
-        home.setAsCurrentWorkingDirectory();
-    }
-
-    ~FakeFileManager() { setenv ("PATH", oldPath.toRawUTF8(), 1); }
-
-    /** What the file manager received, once it has run. */
-    std::string received() const
-    {
-        const auto file = home.getChildFile ("received");
-        waitUntil ([&file]
-                   { return file.existsAsFile(); });
-        const auto text = readText (file);
-        file.deleteFile();
-        return text;
-    }
-
-    juce::File home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    juce::String oldPath;
-};
-}
+    #include "support/StandInProgram.h"
 
 TEST (PlatformFileManager, GetsTheFolderAsOneArgumentAndNoShellReadsItsName)
 {
-    const FakeFileManager fileManager;
+    const StandInProgram fileManager ("xdg-open");
 
     const auto folder = fileManager.home.getChildFile ("a \"quoted\" name; touch semicolon $(touch dollar) `touch backtick` 'x");
     ASSERT_TRUE (folder.createDirectory());
@@ -60,7 +24,7 @@ TEST (PlatformFileManager, GetsTheFolderAsOneArgumentAndNoShellReadsItsName)
     for (const auto& entry : { folder, preset })
     {
         ASSERT_TRUE (platform::revealInFileManager (entry));
-        EXPECT_EQ (fileManager.received(), "1|" + folder.getFullPathName().toStdString());
+        EXPECT_EQ (fileManager.takeRuns (1), std::vector<std::string> { "1|" + folder.getFullPathName().toStdString() });
     }
 
     for (const auto* made : { "semicolon", "dollar", "backtick" })

@@ -21,9 +21,9 @@ struct EmbeddedPicture
     bool needsAlpha;
 };
 
-// Sizes the window, switches, about box and preset page rely on (frame counts follow from them).
+// Sizes the window, switches, about box and preset page rely on; the pictures embedded in parts
+// follow below.
 const EmbeddedPicture embeddedPictures[] {
-    { "front panel", BinaryData::frontPanel_png, BinaryData::frontPanel_pngSize, "PNG", 2465, 450, false },
     { "unit not found", BinaryData::notFound_png, BinaryData::notFound_pngSize, "PNG", 300, 300, false },
     { "meter bezel", BinaryData::meterBezel_png, BinaryData::meterBezel_pngSize, "PNG", 709, 709, true },
     { "lamp unlit", BinaryData::lampUnlit_png, BinaryData::lampUnlit_pngSize, "PNG", 236, 236, true },
@@ -110,39 +110,50 @@ TEST (EmbeddedPictures, DecodeWithTheirSizeAndType)
     }
 }
 
-TEST (EmbeddedPictures, FilmStripsAreWholeFramesInPartsThatJoinToOneStrip)
+TEST (EmbeddedPictures, LargePicturesComeInPartsThatJoinToOnePictureOfTheirSize)
 {
-    struct Strip
+    const struct
     {
         const char* name;
         int width;
         int height;
+        int rowsOfAFrame; // a part holds whole frames; 1 for a picture without frames
+        bool needsAlpha;
+    } pictures[] {
+        { "frontPanel", 2465, 450, 1, false },
+        { "knobFilmStrip", 250, 45000, 250, true },
+        { "loadingFilmStrip", 300, 45000, 300, true },
     };
-    for (const auto& strip : { Strip { "knobFilmStrip", 250, 45000 }, Strip { "loadingFilmStrip", 300, 45000 } })
+    for (const auto& picture : pictures)
     {
-        SCOPED_TRACE (strip.name);
+        SCOPED_TRACE (picture.name);
         int parts = 0, rows = 0;
         std::vector<juce::Image> pieces;
         for (int size = 0;; ++parts)
         {
-            const auto* data = BinaryData::getNamedResource ((juce::String (strip.name) + juce::String (parts + 1) + "_png").toRawUTF8(), size);
+            const auto* data = BinaryData::getNamedResource ((juce::String (picture.name) + juce::String (parts + 1) + "_png").toRawUTF8(), size);
             if (data == nullptr)
                 break;
+            juce::MemoryInputStream stream (data, static_cast<size_t> (size), false);
+            EXPECT_TRUE (juce::PNGImageFormat().canUnderstand (stream));
             const auto part = decode (data, size);
             ASSERT_TRUE (part.isValid());
-            EXPECT_EQ (part.getWidth(), strip.width);
-            EXPECT_EQ (part.getHeight() % strip.width, 0) << "part " << parts + 1 << " cuts a frame";
+            EXPECT_EQ (part.getWidth(), picture.width);
+            EXPECT_EQ (part.getHeight() % picture.rowsOfAFrame, 0) << "part " << parts + 1 << " cuts a frame";
             rows += part.getHeight();
             pieces.push_back (part);
         }
         EXPECT_GT (parts, 1);
-        EXPECT_EQ (rows, strip.height);
+        EXPECT_EQ (rows, picture.height);
 
-        const auto whole = EditorPictures::decodeFilmStrip (strip.name);
+        const auto whole = EditorPictures::decodeInParts (picture.name);
         ASSERT_TRUE (whole.isValid());
-        EXPECT_EQ (whole.getWidth(), strip.width);
-        EXPECT_EQ (whole.getHeight(), strip.height);
-        EXPECT_TRUE (whole.hasAlphaChannel());
+        EXPECT_EQ (whole.getWidth(), picture.width);
+        EXPECT_EQ (whole.getHeight(), picture.height);
+        if (picture.needsAlpha)
+        {
+            EXPECT_TRUE (whole.hasAlphaChannel());
+        }
 
         // Each part lies where it belongs: a diagonal of its pixels is found in the whole.
         int top = 0;
@@ -156,12 +167,17 @@ TEST (EmbeddedPictures, FilmStripsAreWholeFramesInPartsThatJoinToOneStrip)
             top += piece.getHeight();
         }
     }
-    EXPECT_FALSE (EditorPictures::decodeFilmStrip ("noSuchStrip").isValid());
+    EXPECT_FALSE (EditorPictures::decodeInParts ("noSuchPicture").isValid());
+
+    // A decode told to stop gives nothing rather than a picture with parts missing.
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_FALSE (EditorPictures::decodeInParts ("knobFilmStrip", stopped.get_token()).isValid());
 }
 
 TEST (EmbeddedPictures, FrontPanelIsOpaque)
 {
-    const auto panel = decode (BinaryData::frontPanel_png, BinaryData::frontPanel_pngSize);
+    const auto panel = EditorPictures::decodeInParts ("frontPanel");
     const juce::Image::BitmapData pixels (panel, juce::Image::BitmapData::readOnly);
     int translucent = 0;
     for (int y = 0; y < panel.getHeight(); ++y)
@@ -172,7 +188,7 @@ TEST (EmbeddedPictures, FrontPanelIsOpaque)
 
 TEST (EmbeddedPictures, KnobStripHasADistinctFrameForEveryStepWithClearCorners)
 {
-    const auto strip = EditorPictures::decodeFilmStrip ("knobFilmStrip");
+    const auto strip = EditorPictures::decodeInParts ("knobFilmStrip");
     ASSERT_EQ (strip.getHeight() / strip.getWidth(), 180);
 
     for (int frame = 0; frame < 180; ++frame)
@@ -191,7 +207,7 @@ TEST (EmbeddedPictures, KnobStripHasADistinctFrameForEveryStepWithClearCorners)
 
 TEST (EmbeddedPictures, LoadingStripLoopsWithoutAJump)
 {
-    const auto strip = EditorPictures::decodeFilmStrip ("loadingFilmStrip");
+    const auto strip = EditorPictures::decodeInParts ("loadingFilmStrip");
     ASSERT_EQ (strip.getHeight() / strip.getWidth(), 150);
 
     double largestStep = 0.0;
@@ -360,7 +376,7 @@ TEST (EmbeddedPictures, OtherPicturesAreWrittenAsShownForALook)
             g.drawImage (decode (BinaryData::presetPage_jpg, BinaryData::presetPage_jpgSize), { -4.0f, -4.0f, 1280.0f, 800.0f });
         }
 
-        const auto loading = EditorPictures::decodeFilmStrip ("loadingFilmStrip");
+        const auto loading = EditorPictures::decodeInParts ("loadingFilmStrip");
         for (int i = 0; i < 4; ++i)
         {
             g.setColour (i % 2 == 0 ? juce::Colours::black : juce::Colours::white);

@@ -20,9 +20,9 @@ juce::Image embedded (const char* data, int size)
 PanelPreview::PanelPreview (const Settings& s)
     : settings (s)
 {
-    frontPanel = embedded (BinaryData::frontPanel_png, BinaryData::frontPanel_pngSize);
+    frontPanel = EditorPictures::decodeInParts ("frontPanel");
     meterBezel = embedded (BinaryData::meterBezel_png, BinaryData::meterBezel_pngSize);
-    const auto strip = EditorPictures::decodeFilmStrip ("knobFilmStrip");
+    const auto strip = EditorPictures::decodeInParts ("knobFilmStrip");
     knobLook.SetImage (strip, strip.getHeight() / strip.getWidth());
 
     setSize (scaled (800.0f), scaled (145.0f));

@@ -2,6 +2,7 @@
 
 #include "platform/Sockets.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -17,10 +18,19 @@ namespace lumora::test
 class ScriptedServer
 {
 public:
+    /** After its last segment the reply ends, or goes on sending that segment again and again
+        until the client goes away. */
+    enum class Ending
+    {
+        close,
+        repeatLastSegment
+    };
+
     explicit ScriptedServer (std::vector<std::string> segments,
-                             std::chrono::milliseconds pause = std::chrono::milliseconds (100))
-        : replySegments (std::move (segments)), pauseBetween (pause), listener (platform::TcpListener::listen (0x7f000001, 0, 8)), thread ([this] (std::stop_token stop)
-                                                                                                                                           { serve (stop); })
+                             std::chrono::milliseconds pause = std::chrono::milliseconds (100),
+                             Ending endingToUse = Ending::close)
+        : replySegments (std::move (segments)), pauseBetween (pause), ending (endingToUse), listener (platform::TcpListener::listen (0x7f000001, 0, 8)), thread ([this] (std::stop_token stop)
+                                                                                                                                                                 { serve (stop); })
     {
     }
 
@@ -31,6 +41,12 @@ public:
         const std::scoped_lock lock (mutex);
         return received;
     }
+
+    /** Bytes of replies handed to the connections so far. */
+    std::size_t bytesSent() const { return sent; }
+
+    /** False while a connection is being served. */
+    bool isIdle() const { return ! serving; }
 
 private:
     void serve (const std::stop_token& stop)
@@ -44,6 +60,7 @@ private:
             if (! connection.isOpen())
                 continue;
 
+            serving = true;
             connection.setNoDelay();
             std::string request;
             char buffer[1024];
@@ -66,8 +83,16 @@ private:
             {
                 if (i > 0 && ! pause (stop))
                     return;
-                connection.sendAll (replySegments[i], std::chrono::seconds (2), shouldStop);
+                if (! send (connection, replySegments[i], shouldStop))
+                    break;
             }
+
+            if (ending == Ending::repeatLastSegment && ! replySegments.empty())
+                while (send (connection, replySegments.back(), shouldStop))
+                {
+                }
+
+            serving = false;
         }
     }
 
@@ -83,8 +108,19 @@ private:
         return ! stop.stop_requested();
     }
 
+    bool send (platform::TcpSocket& connection, const std::string& segment, const platform::ShouldStop& shouldStop)
+    {
+        if (connection.sendAll (segment, std::chrono::seconds (2), shouldStop) != platform::IoResult::done)
+            return false;
+        sent += segment.size();
+        return true;
+    }
+
     const std::vector<std::string> replySegments;
     const std::chrono::milliseconds pauseBetween;
+    const Ending ending;
+    std::atomic<std::size_t> sent { 0 };
+    std::atomic<bool> serving { false };
     mutable std::mutex mutex;
     std::vector<std::string> received;
     platform::TcpListener listener;

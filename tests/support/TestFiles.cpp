@@ -6,6 +6,9 @@
     #include <unistd.h>
 #endif
 
+#include <condition_variable>
+#include <mutex>
+
 namespace lumora::test
 {
 #if defined(_WIN32)
@@ -19,6 +22,8 @@ bool makeFileWithRawName (const juce::File&, const std::string&)
 {
     return false;
 }
+
+FifoRescue::FifoRescue (const juce::File&, std::chrono::milliseconds) {}
 #else
 bool makeFifo (const juce::File& file)
 {
@@ -30,6 +35,25 @@ bool makeFileWithRawName (const juce::File& folder, const std::string& rawName)
     const auto path = folder.getFullPathName().toStdString() + "/" + rawName;
     const int descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     return descriptor >= 0 && ::close (descriptor) == 0;
+}
+
+FifoRescue::FifoRescue (const juce::File& fifo, std::chrono::milliseconds after)
+    : thread ([path = fifo.getFullPathName().toStdString(), after] (std::stop_token stop)
+              {
+                  std::mutex mutex;
+                  std::condition_variable_any wake;
+                  std::unique_lock lock (mutex);
+                  auto wait = after;
+
+                  // Without a reader the open fails at once and is tried again shortly.
+                  while (! wake.wait_for (lock, stop, wait, [] { return false; }) && ! stop.stop_requested())
+                  {
+                      const int descriptor = ::open (path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                      if (descriptor >= 0)
+                          ::close (descriptor);
+                      wait = std::chrono::milliseconds (10);
+                  } })
+{
 }
 #endif
 }

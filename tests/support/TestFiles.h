@@ -2,7 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace lumora::test
 {
@@ -40,6 +42,18 @@ inline int countInLog (const std::string& logName, const std::string& text)
 
 /** Makes a FIFO: a file whose reading would wait for a writer. */
 bool makeFifo (const juce::File& file);
+
+/** Opens the writing end of a FIFO once a time has passed, and closes it again, until it is
+    destroyed: a reader stuck in opening the FIFO then goes on (and finds it empty), so a test of
+    code that must never wait on a FIFO fails by its time instead of hanging. */
+class FifoRescue
+{
+public:
+    FifoRescue (const juce::File& fifo, std::chrono::milliseconds after);
+
+private:
+    std::jthread thread;
+};
 
 /** Makes an empty file whose name is taken byte for byte, valid UTF-8 or not. */
 bool makeFileWithRawName (const juce::File& folder, const std::string& rawName);

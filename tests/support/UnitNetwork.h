@@ -54,13 +54,14 @@ protected:
         units.clear();
     }
 
-    /** A unit of this product on the given link (from 1). */
-    sim::UnitSimulator& addUnit (int link, const std::string& serial)
+    /** A unit of this product on the given link (from 1). Several units on one link share its
+        address; all but one of them then serve their pages on any free port (httpPort 0). */
+    sim::UnitSimulator& addUnit (int link, const std::string& serial, std::uint16_t httpPort = unitHttpPort)
     {
         sim::UnitConfig config;
         config.address = unitAddress (link);
         config.networkNamespace = unitNamespaces[static_cast<size_t> (link - 1)];
-        config.httpPort = unitHttpPort;
+        config.httpPort = httpPort;
         config.discoveryPort = unitDiscoveryPort;
         config.answerPort = studioPort;
         config.serial = serial;

@@ -18,9 +18,13 @@ struct Picture
     std::function<juce::Image()> draw;
 };
 
-// Film strips are written in parts of this many whole frames, "knobFilmStrip1.png" and on, so the
-// plug-in can decode them side by side: one 45000-row picture keeps a single core busy too long.
-constexpr int framesPerStripPart = 30;
+// The largest pictures are written in parts cut top to bottom, "knobFilmStrip1.png" and on, so
+// the plug-in can decode them side by side and stop between parts: film strips in parts of this
+// many whole frames, the front panel in bands of this many rows, each a few milliseconds' work.
+// Small parts also decode faster in all: a part of 30 frames (7.5 MB decoded) took several times
+// as long as ten parts of 3 frames, its buffers too large to stay in the cache.
+constexpr int framesPerStripPart = 3;
+constexpr int frontPanelRowsPerPart = 75;
 
 juce::Typeface::Ptr loadTypeface (const juce::File& file)
 {
@@ -49,13 +53,12 @@ bool writePicture (const juce::Image& image, const juce::File& file)
     return partial.moveFileTo (file);
 }
 
-bool writeFilmStripParts (const juce::Image& strip, const juce::File& folder, const juce::String& name)
+bool writeInParts (const juce::Image& picture, int rowsPerPart, const juce::File& folder, const juce::String& name)
 {
-    const auto partHeight = strip.getWidth() * framesPerStripPart;
-    for (int top = 0, part = 1; top < strip.getHeight(); top += partHeight, ++part)
+    for (int top = 0, part = 1; top < picture.getHeight(); top += rowsPerPart, ++part)
     {
-        const auto rows = std::min (partHeight, strip.getHeight() - top);
-        if (! writePicture (strip.getClippedImage ({ 0, top, strip.getWidth(), rows }), folder.getChildFile (name + juce::String (part) + ".png")))
+        const auto rows = std::min (rowsPerPart, picture.getHeight() - top);
+        if (! writePicture (picture.getClippedImage ({ 0, top, picture.getWidth(), rows }), folder.getChildFile (name + juce::String (part) + ".png")))
             return false;
     }
     return true;
@@ -87,8 +90,6 @@ int main (int argc, char** argv)
     }
 
     const Picture pictures[] {
-        { "frontPanel.png", [&]
-          { return drawFrontPanel (fonts); } },
         { "notFound.png", [&]
           { return drawNotFoundPicture (fonts); } },
         { "meterBezel.png", []
@@ -119,11 +120,24 @@ int main (int argc, char** argv)
         }
     }
 
-    for (const auto& [name, draw] : { std::pair { "knobFilmStrip", &drawKnobFilmStrip }, std::pair { "loadingFilmStrip", &drawLoadingFilmStrip } })
+    const auto knobStrip = drawKnobFilmStrip();
+    const auto loadingStrip = drawLoadingFilmStrip();
+    const struct
     {
-        if (! writeFilmStripParts (draw(), outputFolder, name))
+        const char* name;
+        juce::Image picture;
+        int rowsPerPart;
+    } picturesInParts[] {
+        { "frontPanel", drawFrontPanel (fonts), frontPanelRowsPerPart },
+        { "knobFilmStrip", knobStrip, knobStrip.getWidth() * framesPerStripPart },
+        { "loadingFilmStrip", loadingStrip, loadingStrip.getWidth() * framesPerStripPart },
+    };
+
+    for (const auto& inParts : picturesInParts)
+    {
+        if (! writeInParts (inParts.picture, inParts.rowsPerPart, outputFolder, inParts.name))
         {
-            std::cerr << "lumora_artwork: cannot write the parts of " << name << "\n";
+            std::cerr << "lumora_artwork: cannot write the parts of " << inParts.name << "\n";
             return 1;
         }
     }

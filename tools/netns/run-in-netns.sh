@@ -40,8 +40,8 @@ cleanup() {
         ip netns pids "$ns" 2>/dev/null | xargs -r kill -9 2>/dev/null || true
         ip netns del "$ns" 2>/dev/null || true
     done
-    # The wine prefix of this session (tools/windows/wine-run.sh), if any.
-    rm -rf "${TMPDIR:-/tmp}/lumora-wine/$studio" "${TMPDIR:-/tmp}/lumora-wine/$studio".{new,lock}
+    # The wine prefixes of this session (tools/windows/wine-run.sh), if any, and their locks.
+    rm -rf "${TMPDIR:-/tmp}/lumora-wine/$studio" "${TMPDIR:-/tmp}/lumora-wine/$studio".*
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM

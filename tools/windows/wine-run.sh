@@ -11,6 +11,11 @@
 #
 # The shell's local application-data and Documents folders of the prefix follow the variables
 # LUMORA_LOCAL_APPDATA and LUMORA_DOCUMENTS (Windows paths), so that each test can have its own.
+#
+# With LUMORA_WINE_USER=name the program runs as a Windows user of that name instead, in a second
+# prefix of the session made for that user (from a template of its own), whose shell folders are
+# the profile's real ones, C:\users\<name>\...: for names the ANSI code page cannot spell. wine
+# names the profile after $USER and makes none without a UTF-8 locale.
 set -euo pipefail
 
 if [[ $# -eq 0 ]]; then
@@ -32,9 +37,15 @@ user_folder="C:\\users\\$(id -un)"
 
 wine_version="$("$wine" --version 2> /dev/null || echo unknown)"
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/lumora"
-template="$cache/wine-prefix-${wine_version// /-}"
+variant=""
+if [[ -n "${LUMORA_WINE_USER:-}" ]]; then
+    export USER="$LUMORA_WINE_USER" LOGNAME="$LUMORA_WINE_USER" LANG=C.UTF-8 LC_ALL=C.UTF-8
+    variant=".user-$(printf '%s' "$LUMORA_WINE_USER" | sha256sum | cut -c1-12)"
+fi
+template="$cache/wine-prefix-${wine_version// /-}$variant"
 sessions="${TMPDIR:-/tmp}/lumora-wine"
-prefix="$sessions/$studio"
+# The runner removes "$studio" and every "$studio.*" when the session ends.
+prefix="$sessions/$studio$variant"
 mkdir -p "$cache" "$sessions"
 
 # The template: made once, in a network namespace of its own with loopback only. Its settings:
@@ -46,6 +57,11 @@ folders="HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shel
 "$1" reg add "$folders" /v Personal /t REG_EXPAND_SZ /d "%LUMORA_DOCUMENTS%" /f > /dev/null
 "$1" reg add "HKCU\\Software\\Wine\\Drivers" /v Graphics /d null /f > /dev/null
 '
+if [[ -n "$variant" ]]; then
+    settings='
+"$1" reg add "HKCU\\Software\\Wine\\Drivers" /v Graphics /d null /f > /dev/null
+'
+fi
 settings_mark=".lumora-settings-$(echo "$settings" | sha256sum | cut -c1-12)"
 exec 8> "$cache/wine-prefix.lock"
 flock 8
@@ -61,7 +77,7 @@ fi
 flock -u 8
 
 # This session's prefix: hard links, except the registry files, which wine rewrites.
-exec 9> "$sessions/$studio.lock"
+exec 9> "$prefix.lock"
 flock 9
 if [[ ! -d "$prefix" ]]; then
     cp -al "$template" "$prefix.new"

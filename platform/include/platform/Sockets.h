@@ -15,9 +15,17 @@ namespace platform
 /** An IPv4 address as a 32-bit number in host byte order: 10.0.0.7 is 0x0a000007. */
 using Ipv4Address = std::uint32_t;
 
-/** Reads strict dotted-decimal IPv4 text: exactly four decimal parts of 1 to 3 digits, each 0..255,
-    no blanks, signs or leading zeros. Anything else, the empty text included, gives nothing. */
-std::optional<Ipv4Address> parseIpv4 (std::string_view text) noexcept;
+/** What a leading zero in a part of IPv4 text means. */
+enum class LeadingZeros
+{
+    refused, // "010" is no part: elsewhere it is read as octal
+    decimal // "010" is 10, never octal: the form a user types into fields of three digits each
+};
+
+/** Reads dotted-decimal IPv4 text: exactly four decimal parts of 1 to 3 digits, each 0..255, no
+    blanks or signs, and leading zeros only when told to take them as decimal. Anything else, the
+    empty text included, gives nothing. */
+std::optional<Ipv4Address> parseIpv4 (std::string_view text, LeadingZeros leadingZeros = LeadingZeros::refused) noexcept;
 
 /** Four decimal octets without leading zeros, most significant first: "192.168.1.20". */
 std::string formatIpv4 (Ipv4Address address);

@@ -164,22 +164,55 @@ TEST_F (Discovery, FindsTheUnitOnEachLinkByItsAddressAndSerial)
         EXPECT_EQ (unit->discoveryRequests(), 1); // one request per link, none through loopback
 }
 
-TEST_F (Discovery, ALaterSmallerDiscoveryLeavesTheOlderEntriesBehindItsCount)
+TEST_F (Discovery, EachDiscoveryStartsFromEmptyListsAndARepeatedAnswerKeepsItsSlot)
 {
     if (unitLinks() < 2)
         GTEST_SKIP() << "needs two unit links";
 
-    addUnit (1, "LUMORARC01");
-    auto& second = addUnit (2, "LUMORARC02");
+    // Three units, two of them behind one address; the third answers twice from its address.
+    auto& first = addUnit (1, "LUMORARC01");
+    auto& third = addUnit (1, "LUMORARC03");
+    addUnit (2, "LUMORARC02");
+    addUnit (2, "LUMORARC02");
     broadcast.BroadcastToAllInterfaces();
-    ASSERT_EQ (broadcast.getCount(), 2);
+    ASSERT_EQ (broadcast.getCount(), 3);
+    ASSERT_EQ (foundNames(), (std::set<juce::String> { "LUMORARC01", "LUMORARC02", "LUMORARC03" }));
 
-    second.setSilent (true);
+    // What the unit checks after that discovery left beside its answers.
+    for (int i = 1; i <= 3; ++i)
+    {
+        data.SetFoundSerial (i, broadcast.getName (i).toStdString());
+        data.deviceNames.set (i - 1, "Studio " + std::to_string (i));
+    }
+
+    first.setSilent (true);
+    third.setSilent (true);
     broadcast.BroadcastToAllInterfaces();
+
     EXPECT_EQ (broadcast.getCount(), 1);
-    EXPECT_EQ (broadcast.getIp (1), unitAddress (1));
-    EXPECT_EQ (broadcast.getIp (2), unitAddress (2));
-    EXPECT_EQ (broadcast.getName (2), "LUMORARC02");
+    EXPECT_EQ (broadcast.getName (1), "LUMORARC02");
+    EXPECT_EQ (broadcast.getIp (1), unitAddress (2));
+    EXPECT_EQ (broadcast.getLastHitIp(), unitAddress (2));
+    EXPECT_EQ (data.answerCount.load(), 1);
+    EXPECT_EQ (data.answerIps.get (1), unitAddress (2));
+
+    const auto latest = broadcast.latestAnswers();
+    EXPECT_EQ (latest.count, 1);
+    for (int i = 2; i < Broadcast::listSize; ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (broadcast.getName (i), "");
+        EXPECT_EQ (broadcast.getIp (i), "");
+        EXPECT_EQ (latest.names[static_cast<size_t> (i)], "");
+        EXPECT_EQ (latest.ips[static_cast<size_t> (i)], "");
+        EXPECT_EQ (data.answerIps.get (i), "");
+    }
+    for (int i = 0; i < GlobalData::listSize; ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (data.foundSerials.get (i), "");
+        EXPECT_EQ (data.deviceNames.get (i), "");
+    }
 }
 
 TEST_F (Discovery, CountsAUnitThatAnswersTwiceOnce)

@@ -410,6 +410,57 @@ TEST_F (UpdateCheck, ManualCheckAnswersWithABoxForEveryReply)
     EXPECT_FALSE (updateSettings().exists());
 }
 
+TEST_F (UpdateCheck, AReplyLongerThan64KiBIsUnusableAndIsNotReadToItsEnd)
+{
+    const auto padded = [] (std::size_t length)
+    {
+        std::string reply (latestReply);
+        reply.resize (length, ' ');
+        return reply;
+    };
+    const auto endlessHead = std::string ("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n") + latestReply;
+
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> segments;
+        ScriptedServer::Ending ending;
+        const char* title;
+    } cases[] {
+        { "exactly 64 KiB", { httpReply (padded (CallHome::longestReply)) }, ScriptedServer::Ending::close, "Perfect" },
+        { "one byte more", { httpReply (padded (CallHome::longestReply + 1)) }, ScriptedServer::Ending::close, "Server is unavailable" },
+        { "a reply without end", { endlessHead, std::string (8192, ' ') }, ScriptedServer::Ending::repeatLastSegment, "Server is unavailable" },
+    };
+
+    data.SetSerial ("LUM0001234");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        screen.boxes.clear();
+        ScriptedServer server (c.segments, std::chrono::milliseconds (0), c.ending);
+        pointAt (server.port());
+
+        // The check ends although the server would go on sending for ever.
+        runManualCheck();
+        ASSERT_EQ (screen.boxes.size(), 1u);
+        EXPECT_EQ (screen.boxes[0].options.getTitle(), c.title);
+
+        // Once the check has let go of the connection the server cannot send more than the two
+        // sides' socket buffers hold.
+        ASSERT_TRUE (pumpMessagesUntil ([&server]
+                                        { return server.isIdle(); }));
+        EXPECT_LT (server.bytesSent(), std::size_t { 32 } << 20);
+    }
+
+    // The automatic check gives up on such a reply without a word.
+    ScriptedServer endless ({ endlessHead, std::string (8192, ' ') }, std::chrono::milliseconds (0), ScriptedServer::Ending::repeatLastSegment);
+    pointAt (endless.port());
+    screen.boxes.clear();
+    runAutomaticCheck();
+    EXPECT_EQ (endless.requests().size(), 1u);
+    EXPECT_TRUE (screen.boxes.empty());
+}
+
 TEST_F (UpdateCheck, ManualCheckOpensTheDownloadPageOnlyWhenAskedTo)
 {
     ScriptedServer server ({ httpReply (updateReply) });

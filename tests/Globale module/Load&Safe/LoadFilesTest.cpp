@@ -98,11 +98,42 @@ TEST_F (SettingsFiles, LoadsPreferencesByPositionAndAppliesThem)
     EXPECT_EQ (data.framePeriodMs, 16);
     EXPECT_TRUE (data.knobResolutionChanged.isRaised());
 
-    // The setters rewrote the file before the frame rate was applied; it arrives with FpsChanged.
+    // Written back as it now applies, the frame rate included, whether or not a window opens.
     const auto file = masterFolder().getChildFile ("GuiSettings.txt");
-    EXPECT_EQ (readText (file), "Size = 0.3;\nKnob Resolution = 5;\nSerial = LRC-77;\nFPS = 30;\nZeroPreset = 1;\nMonoMode = 0;\n");
+    EXPECT_EQ (readText (file), "Size = 0.3;\nKnob Resolution = 5;\nSerial = LRC-77;\nFPS = 60;\nZeroPreset = 1;\nMonoMode = 0;\n");
     EXPECT_TRUE (data.FpsChanged());
     EXPECT_NE (readText (file).find ("FPS = 60;"), std::string::npos);
+}
+
+TEST_F (SettingsFiles, WritesThePreferencesBackOnlyWhenLoadingChangedThem)
+{
+    const struct
+    {
+        const char* name;
+        const char* text;
+        const char* afterLoad; // nullptr: the file stays as it was, not even rewritten
+    } cases[] {
+        { "a file as the plug-in writes it", "Size = 0.5;\nKnob Resolution = 40;\nSerial = LUM0001234;\nFPS = 25;\nZeroPreset = 0;\nMonoMode = 0;\n", nullptr },
+        { "a number beyond its range", "Size = 0.5;\nKnob Resolution = 40;\nSerial = LUM0001234;\nFPS = 999;\nZeroPreset = 0;\nMonoMode = 0;\n", "Size = 0.5;\nKnob Resolution = 40;\nSerial = LUM0001234;\nFPS = 120;\nZeroPreset = 0;\nMonoMode = 0;\n" },
+        { "values missing", "Size = 0.5;\n", "Size = 0.5;\nKnob Resolution = 0;\nSerial = ;\nFPS = 30;\nZeroPreset = 1;\nMonoMode = 0;\n" },
+        { "a damaged value", "Size = big;\nKnob Resolution = 40;\nSerial = ;\nFPS = 25;\nZeroPreset = 1;\nMonoMode = 0;\n", "Size = 0.1;\nKnob Resolution = 40;\nSerial = ;\nFPS = 25;\nZeroPreset = 1;\nMonoMode = 0;\n" },
+    };
+
+    const auto file = masterFolder().getChildFile ("GuiSettings.txt");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        writeText (file, c.text);
+        const auto before = file.getFileIdentifier();
+
+        GlobalData fresh { &design };
+        fresh.isMaster = true;
+        EXPECT_EQ (SafeAndLoad (&fresh, &design).LoadPellidoGuiSettings(), 1);
+
+        // Read back before any window took the frame rate.
+        EXPECT_EQ (readText (file), c.afterLoad != nullptr ? c.afterLoad : c.text);
+        EXPECT_EQ (file.getFileIdentifier() == before, c.afterLoad == nullptr);
+    }
 }
 
 TEST_F (SettingsFiles, ZeroPresetIsOffOnlyForExactlyZero)

@@ -153,7 +153,7 @@ TEST (PluginCommunication, HandsOverUnitsAsTheOfferAndStoredAddressDecide)
         EXPECT_EQ (master.data.usedIpSlotCount, slave.slot());
         EXPECT_EQ (slave.tcpip.GetIP(), c.expected);
         EXPECT_EQ (slave.data.deviceConnected.load(), ! c.expected.empty());
-        EXPECT_EQ (slave.data.deviceFinderRunning.load(), c.expected.empty());
+        EXPECT_FALSE (slave.data.deviceFinderRunning); // an empty offer ends the search too
         EXPECT_EQ (slave.communication->getOfferMode(), c.offerMessage == 13 ? 1 : 0);
         if (c.dialog == Dialog::choose)
         {
@@ -218,6 +218,32 @@ TEST (PluginCommunication, MasterAnswersOnlyAfterItsCheckHasFinished)
     ASSERT_TRUE (tickUntil ({ &master, &slave }, [&]
                             { return slave.data.deviceConnected.load(); }));
     EXPECT_EQ (slave.tcpip.GetIP(), unitA);
+}
+
+TEST (PluginCommunication, MasterWithoutAUnitAnswersOnceItsOwnSearchHasEnded)
+{
+    InstanceParts master;
+    InstanceParts slave;
+    auto& table = MessageTable::shared();
+    ASSERT_TRUE (tickUntil ({ &master, &slave }, [&]
+                            { return table.read (1) == 3; }));
+
+    // The master's own search still runs: its answer waits for the search's outcome.
+    master.data.searchBusy = 1;
+    for (int i = 0; i < 5; ++i)
+        master.tick();
+    EXPECT_EQ (table.read (1), 3);
+
+    // No unit answered. The master starts no periodic check without a unit, so it answers with
+    // what it knows, and the slave's search ends as the master's did.
+    master.data.SetDeviceFinderDone();
+    master.data.searchBusy = 0;
+    ASSERT_TRUE (tickUntil ({ &master, &slave }, [&]
+                            { return ! slave.data.deviceFinderRunning && table.read (1) == 15; }));
+    EXPECT_FALSE (slave.data.deviceConnected);
+    EXPECT_EQ (slave.tcpip.GetIP(), "");
+    EXPECT_EQ (slave.communication->getOfferMode(), 0);
+    EXPECT_NE (productLog().find ("1:::IP's zur abgabe bereit, geht an : 2 Message num : 23:::"), std::string::npos);
 }
 
 TEST (PluginCommunication, AskForUnitsWaitsUntilTheMastersMailboxIsFree)

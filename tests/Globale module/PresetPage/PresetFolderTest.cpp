@@ -62,16 +62,24 @@ TEST_F (PresetFolderFixture, ListsRealFoldersThenRegularFilesInNaturalOrder)
 #if ! defined(_WIN32) // links, FIFOs and names that are not text are what Linux folders hold
     const auto outside = folder ("../outside");
     file ("../outside/elsewhere.fxb");
+    ASSERT_TRUE (makeFifo (outside.getChildFile ("pipe")));
     ASSERT_TRUE (outside.createSymbolicLink (root.getChildFile ("link to folder"), false));
     ASSERT_TRUE (root.getChildFile ("notes.txt").createSymbolicLink (root.getChildFile ("link to file"), false));
+    ASSERT_TRUE (root.createSymbolicLink (root.getChildFile ("link to itself"), false));
+    ASSERT_TRUE (outside.getChildFile ("pipe").createSymbolicLink (root.getChildFile ("link to a FIFO"), false));
+    ASSERT_TRUE (outside.getChildFile ("missing").createSymbolicLink (root.getChildFile ("dangling link"), false));
+    ASSERT_TRUE (root.getChildFile ("circle").createSymbolicLink (root.getChildFile ("circle"), false));
     ASSERT_TRUE (makeFifo (root.getChildFile ("pipe")));
     ASSERT_TRUE (makeFileWithRawName (root, "latin1 \xe9t\xe9.fxb"));
-#endif
 
-    // Neither the FIFO nor the links nor the name in another encoding are listed, and listing the
-    // FIFO's folder does not wait for a writer.
+    // Links to folders and regular files are listed as what they lead to; neither the FIFO nor
+    // links to nothing or to a FIFO nor the name in another encoding are, and listing the FIFO's
+    // folder does not wait for a writer.
+    const juce::StringArray expected { "folder bass", "folder Drums", "folder link to folder", "folder link to itself", "file .dotfile", "file link to file", "file notes.txt", "file Preset 2.fxb", "file Preset 10.fxb" };
+#else
     const juce::StringArray expected { "folder bass", "folder Drums", "file .dotfile", "file notes.txt", "file Preset 2.fxb", "file Preset 10.fxb" };
-    EXPECT_EQ (namesOf (PresetFolder::listEntries (root)), expected);
+#endif
+    EXPECT_EQ (namesOf (PresetFolder::listEntries (root)).joinIntoString ("|"), expected.joinIntoString ("|"));
 }
 
 TEST_F (PresetFolderFixture, ListsNothingForAMissingOrEmptyFolder)
@@ -83,26 +91,50 @@ TEST_F (PresetFolderFixture, ListsNothingForAMissingOrEmptyFolder)
 
 TEST (PresetFolder, AcceptsOnlyOneLeafNameAsATypedName)
 {
-    const std::pair<const char*, bool> cases[] {
-        { "Presetname", true },
-        { "My preset.fxb", true },
-        { ".hidden", true },
-        { "...", true },
-        { "", false },
-        { ".", false },
-        { "..", false },
-        { "a/b", false },
-        { "../escape", false },
-        { "a\\b", false },
-        { "line\nbreak", false },
-        { "tab\there", false },
-        { "delete\x7f", false },
+    const struct
+    {
+        const char* name;
+        bool onLinux, onWindows;
+    } cases[] {
+        { "Presetname", true, true },
+        { "My preset.fxb", true, true },
+        { ".hidden", true, true },
+        { "...", true, false }, // Windows drops all three dots
+        { "~old", true, true },
+        { "~", true, true },
+        { "", false, false },
+        { ".", false, false },
+        { "..", false, false },
+        { "a/b", false, false },
+        { "../escape", false, false },
+        { "a\\b", false, false },
+        { "line\nbreak", false, false },
+        { "tab\there", false, false },
+        { "delete\x7f", false, false },
+        // Windows reads "C:x" as a path on drive C and drops a last dot or space; NUL and COM1 are
+        // devices in every folder. Linux keeps all of them as they are.
+        { "C:x", true, false },
+        { "x:", true, false },
+        { "a<b", true, false },
+        { "what?", true, false },
+        { "name.", true, false },
+        { "name ", true, false },
+        { "NUL", true, false },
+        { "nul.fxb", true, false },
+        { "COM1", true, false },
+        { "COM10", true, true },
+        { "Console", true, true },
     };
 
-    for (const auto& [name, accepted] : cases)
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE (name);
-        const auto problem = PresetFolder::problemWithName (juce::String::fromUTF8 (name));
+        SCOPED_TRACE (c.name);
+#if defined(_WIN32)
+        const bool accepted = c.onWindows;
+#else
+        const bool accepted = c.onLinux;
+#endif
+        const auto problem = PresetFolder::problemWithName (juce::String::fromUTF8 (c.name));
         EXPECT_EQ (! problem.has_value(), accepted);
         if (problem.has_value())
         {
@@ -111,20 +143,82 @@ TEST (PresetFolder, AcceptsOnlyOneLeafNameAsATypedName)
     }
 }
 
+TEST (PresetFolder, JoinsANameToItsFolderAsTextAndNeverLeavesTheFolder)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("presets");
+    const auto inFolder = [&folder] (const char* name)
+    { return folder.getFullPathName() + juce::File::getSeparatorString() + name; };
+
+    const struct
+    {
+        const char* name;
+        bool onLinux, onWindows;
+    } cases[] {
+        { "Kick.fxb", true, true },
+        { "~old", true, true }, // not one in the working folder
+        { "~", true, true }, // not the home folder
+        { "~root", true, true }, // not that user's home folder
+        { "a\\b", true, false }, // on Linux one name
+        { "", false, false },
+        { ".", false, false },
+        { "..", false, false },
+        { "a/b", false, false },
+        { "/", false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+#if defined(_WIN32)
+        const bool isJoined = c.onWindows;
+#else
+        const bool isJoined = c.onLinux;
+#endif
+        const auto joined = PresetFolder::joinName (folder, c.name);
+        ASSERT_EQ (joined.has_value(), isJoined);
+        if (joined.has_value())
+        {
+            EXPECT_EQ (joined->getFullPathName(), inFolder (c.name));
+            EXPECT_EQ (joined->getParentDirectory(), folder);
+        }
+
+        // A typed name gets the same entry, or a reason; a "\\" is refused there on every system.
+        const auto child = PresetFolder::childNamed (folder, c.name);
+        const bool isTypable = isJoined && ! juce::String (c.name).containsChar ('\\');
+        EXPECT_EQ (child.file, isTypable ? *joined : juce::File());
+        EXPECT_EQ (child.problem.isEmpty(), isTypable);
+    }
+
+    EXPECT_FALSE (PresetFolder::joinName (juce::File(), "Kick.fxb").has_value());
+}
+
 TEST (PresetFolder, AddsTheExtensionUnlessTheNameHoldsIt)
 {
-    const juce::File folder ("/presets");
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("presets");
     const std::pair<const char*, const char*> cases[] {
         { "Presetname", "Presetname.fxb" },
         { "Kick.fxb", "Kick.fxb" },
         { "Kick.fxb.old", "Kick.fxb.old" },
         { "Kick.FXB", "Kick.FXB.fxb" },
+        { "~old", "~old.fxb" },
+        { ".", nullptr }, // refused as typed, though "..fxb" would be a name
+        { "..", nullptr },
     };
 
     for (const auto& [typed, saved] : cases)
     {
         SCOPED_TRACE (typed);
-        EXPECT_EQ (PresetFolder::saveTarget (folder, typed), folder.getChildFile (saved));
+        const auto target = PresetFolder::saveTarget (folder, typed);
+        if (saved == nullptr)
+        {
+            EXPECT_EQ (target.file, juce::File());
+            EXPECT_TRUE (target.problem.isNotEmpty());
+        }
+        else
+        {
+            EXPECT_EQ (target.file.getFullPathName(), folder.getFullPathName() + juce::File::getSeparatorString() + saved);
+            EXPECT_TRUE (target.problem.isEmpty());
+        }
     }
 }
 
@@ -224,6 +318,7 @@ TEST_F (PresetFolderFixture, DeletesOnlyARegularFile)
         { "Folder", false },
         { "Empty folder", false },
         { "link", false },
+        { "link to a preset", true }, // the link goes, the preset it leads to stays
         { "missing.fxb", false },
     };
 
@@ -236,10 +331,11 @@ TEST_F (PresetFolderFixture, DeletesOnlyARegularFile)
         file ("Folder/inside.fxb", "inside");
         folder ("Empty folder");
 #if defined(_WIN32)
-        if (juce::String (c.name) == "link")
+        if (juce::String (c.name).startsWith ("link"))
             continue; // the test cannot make links on Windows without rights it lacks
 #else
         ASSERT_TRUE (root.getChildFile ("Folder").createSymbolicLink (root.getChildFile ("link"), false));
+        ASSERT_TRUE (root.getChildFile ("Folder/inside.fxb").createSymbolicLink (root.getChildFile ("link to a preset"), false));
 #endif
 
         const auto outcome = PresetFolder::deleteFile (root.getChildFile (c.name));

@@ -33,14 +33,22 @@ struct PageFixture : public ::testing::Test
 
     juce::File root() const { return platform::documentsFolder().getChildFile ("Quellmar/Presets/LumoraRC"); }
 
+    /** A place below the root, its steps joined as text: the framework's getChildFile would read a
+        step such as "~old" as a path of its own. */
+    juce::File inRoot (const juce::String& relativePath) const
+    {
+        const auto separator = juce::File::getSeparatorString();
+        return juce::File (root().getFullPathName() + separator + relativePath.replace ("/", separator));
+    }
+
     juce::File file (const juce::String& relativePath, const std::string& text = "<Root/>")
     {
-        auto result = root().getChildFile (relativePath);
+        auto result = inRoot (relativePath);
         writeText (result, text);
         return result;
     }
 
-    void folder (const juce::String& relativePath) { root().getChildFile (relativePath).createDirectory(); }
+    void folder (const juce::String& relativePath) { inRoot (relativePath).createDirectory(); }
 
     /** One round of every timer: cells and columns first, then the page. */
     void tick()
@@ -325,6 +333,190 @@ TEST_F (PageFixture, RenamesInPlaceAndKeepsBothWhenTheNameIsTaken)
     editName (cell (0, "Kick.fxb"), "Bassdrum.fxb");
     EXPECT_EQ (readText (root().getChildFile ("Bassdrum.fxb")), "kick");
     EXPECT_EQ (names (0), juce::StringArray ({ "Bassdrum.fxb", "Snare.fxb" }));
+}
+
+namespace
+{
+/** Makes a folder of the test's home the working folder for a while: a name that the framework
+    reads as a path of its own ("~old") lands there. */
+struct ScopedWorkingFolder
+{
+    explicit ScopedWorkingFolder (const juce::File& folder)
+    {
+        folder.createDirectory();
+        folder.setAsCurrentWorkingDirectory();
+    }
+
+    ~ScopedWorkingFolder() { previous.setAsCurrentWorkingDirectory(); }
+
+    const juce::File previous = juce::File::getCurrentWorkingDirectory();
+};
+
+juce::StringArray entryNames (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        names.add (entry.getFile().getFileName());
+    names.sort (false);
+    return names;
+}
+}
+
+TEST_F (PageFixture, KeepsEveryTypedNameInsideItsFolderOrRefusesIt)
+{
+    const auto working = juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {})).getChildFile ("working");
+    const ScopedWorkingFolder inWorkingFolder (working);
+
+    const struct
+    {
+        const char* name;
+        bool onLinux, onWindows;
+    } cases[] {
+        { "Kick 2", true, true },
+        { "~old", true, true }, // not one in the working folder
+        { "~", true, true }, // not the home folder itself
+        { "a/b", false, false },
+        { "..", false, false },
+        { ".", false, false },
+        { "C:x", true, false }, // on Windows a place on drive C
+        { "x:", true, false },
+        { "name.", true, false }, // Windows drops the dot, and the space below
+        { "name ", true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("\"") + c.name + "\"");
+#if defined(_WIN32)
+        const bool accepted = c.onWindows;
+#else
+        const bool accepted = c.onLinux;
+#endif
+        const juce::String name (c.name);
+        root().deleteRecursively();
+        file ("a.fxb", "A");
+        folder ("Sub");
+        open();
+
+        // Save: the processor is asked to write exactly this file of the folder.
+        page->getNameField().setText (name);
+        page->buttonClicked (&page->getSaveButton());
+        EXPECT_EQ (data.savePresetRequest.take(), accepted);
+        if (accepted)
+        {
+            EXPECT_EQ (data.presetSaveName.get(), inRoot (name + ".fxb").getFullPathName());
+        }
+
+        // Rename of a file.
+        editName (cell (0, "a.fxb"), name);
+        EXPECT_EQ (inRoot ("a.fxb").existsAsFile(), ! accepted);
+        if (accepted)
+        {
+            EXPECT_EQ (readText (inRoot (name)), "A");
+            EXPECT_TRUE (names (0).contains (name));
+        }
+
+        // A new folder, named by the user.
+        click (0, "Sub");
+        rightClickEmptyArea (1, TableDemoComponent::newFolderItem);
+        editName (cell (1, "untitled folder"), name);
+        EXPECT_EQ (inRoot ("Sub/untitled folder").isDirectory(), ! accepted);
+        if (accepted)
+        {
+            EXPECT_TRUE (inRoot ("Sub/" + name).isDirectory());
+        }
+
+        // A refusal is told each time; nothing went anywhere else.
+        EXPECT_EQ (desktop->messages.size(), accepted ? 0 : 3);
+        EXPECT_EQ (entryNames (working).joinIntoString ("|"), "");
+        EXPECT_FALSE (data.loadPresetRequest.take());
+    }
+}
+
+TEST_F (PageFixture, ReachesEntriesWhoseNamesTheFrameworkWouldReadAsPaths)
+{
+    file ("~old.fxb", "old");
+    file ("~Drums/Kick.fxb", "kick");
+    open();
+    EXPECT_EQ (names (0).joinIntoString ("|"), "~Drums|~old.fxb");
+
+    click (0, "~old.fxb");
+    EXPECT_TRUE (data.loadPresetRequest.take());
+    EXPECT_EQ (data.presetLoadPath.get(), inRoot ("~old.fxb").getFullPathName().toStdString());
+
+    click (0, "~Drums");
+    EXPECT_EQ (names (1), juce::StringArray ({ "Kick.fxb" }));
+
+    rightClick (0, "~old.fxb", Cell::fileCopy);
+    rightClick (0, "~Drums", Cell::folderPaste);
+    EXPECT_EQ (readText (inRoot ("~Drums/~old.fxb")), "old");
+
+    rightClick (0, "~old.fxb", Cell::fileDelete);
+    EXPECT_FALSE (inRoot ("~old.fxb").exists());
+    EXPECT_TRUE (desktop->messages.isEmpty());
+}
+
+TEST_F (PageFixture, FollowsLinksToPresetsAndFoldersButNeverEntersAFolderTwice)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "links are what Linux folders hold here";
+#else
+    const auto elsewhere = root().getParentDirectory().getChildFile ("Elsewhere");
+    writeText (elsewhere.getChildFile ("Shared/Remote.fxb"), "remote");
+    writeText (elsewhere.getChildFile ("Single.fxb"), "single");
+    ASSERT_TRUE (makeFifo (elsewhere.getChildFile ("pipe")));
+    file ("Drums/Kick.fxb", "kick");
+    ASSERT_TRUE (elsewhere.getChildFile ("Shared").createSymbolicLink (inRoot ("Shared"), false));
+    ASSERT_TRUE (elsewhere.getChildFile ("Single.fxb").createSymbolicLink (inRoot ("Linked.fxb"), false));
+    ASSERT_TRUE (elsewhere.getChildFile ("pipe").createSymbolicLink (inRoot ("Pipe.fxb"), false));
+    ASSERT_TRUE (elsewhere.getChildFile ("missing").createSymbolicLink (inRoot ("Dangling.fxb"), false));
+    ASSERT_TRUE (root().createSymbolicLink (inRoot ("Drums/Up to the root"), false));
+    ASSERT_TRUE (inRoot ("Drums").createSymbolicLink (inRoot ("Drums/Round"), false));
+    open();
+
+    // Links to a folder or a preset are listed as such; one to a FIFO or to nothing is not.
+    EXPECT_EQ (names (0).joinIntoString ("|"), "Drums|Shared|Linked.fxb");
+
+    // The preset behind a link is loaded by its place in the tree; a linked folder opens.
+    click (0, "Linked.fxb");
+    EXPECT_TRUE (data.loadPresetRequest.take());
+    EXPECT_EQ (data.presetLoadPath.get(), inRoot ("Linked.fxb").getFullPathName().toStdString());
+    click (0, "Shared");
+    EXPECT_EQ (names (1).joinIntoString ("|"), "Remote.fxb");
+
+    // A link back to a folder on the way down is shown but not entered: its column would list the
+    // same folder again, and again below that, without end.
+    click (0, "Drums");
+    EXPECT_EQ (names (1).joinIntoString ("|"), "Round|Up to the root|Kick.fxb");
+    for (const auto* loop : { "Up to the root", "Round" })
+    {
+        SCOPED_TRACE (loop);
+        desktop->messages.clear();
+        click (1, loop);
+        EXPECT_EQ (page->getColumn (2), nullptr);
+        EXPECT_EQ (desktop->messages.size(), 1);
+    }
+    desktop->messages.clear();
+
+    // Copying reads what the link leads to; renaming and deleting act on the link alone.
+    rightClick (0, "Linked.fxb", Cell::fileCopy);
+    rightClick (0, "Drums", Cell::folderPaste);
+    EXPECT_EQ (readText (inRoot ("Drums/Linked.fxb")), "single");
+    EXPECT_FALSE (inRoot ("Drums/Linked.fxb").isSymbolicLink());
+
+    editName (cell (0, "Shared"), "Renamed share");
+    EXPECT_TRUE (inRoot ("Renamed share").isSymbolicLink());
+    EXPECT_EQ (readText (inRoot ("Renamed share/Remote.fxb")), "remote");
+    EXPECT_TRUE (elsewhere.getChildFile ("Shared").isDirectory());
+
+    editName (cell (0, "Linked.fxb"), "Renamed.fxb");
+    EXPECT_TRUE (inRoot ("Renamed.fxb").isSymbolicLink());
+    rightClick (0, "Renamed.fxb", Cell::fileDelete);
+    EXPECT_FALSE (inRoot ("Renamed.fxb").isSymbolicLink());
+    EXPECT_EQ (readText (elsewhere.getChildFile ("Single.fxb")), "single");
+    EXPECT_EQ (names (0).joinIntoString ("|"), "Drums|Renamed share");
+    EXPECT_TRUE (desktop->messages.isEmpty());
+#endif
 }
 
 TEST_F (PageFixture, CopiesAndPastesAskingBeforeAPresetIsReplaced)
