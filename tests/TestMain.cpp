@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <string_view>
 
@@ -48,6 +49,13 @@ bool needsOnlyItsOwnNetwork (int argc, char** argv)
 
 int main (int argc, char** argv)
 {
+#if ! defined(_WIN32)
+    // These tests never draw on a screen. Without a display name the framework tries ":0", and an
+    // X server there that goes away (another run's Xvfb) would end this program mid-test; a name
+    // without a colon is refused by Xlib at once, without looking anything up.
+    setenv ("DISPLAY", "none", 1);
+#endif
+
     // Constructing a processor can start a device search that broadcasts on every interface.
     lumora::tools::refuseToStartUnlessIsolated ("lumora_tests");
 

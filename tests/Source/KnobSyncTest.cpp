@@ -1,6 +1,8 @@
 #include "Source/PluginProcessor.h"
 #include "Source/unit/KnobMap.h"
 #include "support/FakeUnit.h"
+#include "support/OwnTime.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -32,19 +34,6 @@ struct HostEars : public juce::AudioProcessorListener
     std::mutex mutex;
     std::vector<std::pair<int, float>> heard;
 };
-
-template <typename Condition>
-bool eventually (Condition condition, int timeoutMs = 2000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::Thread::sleep (1);
-    }
-    return true;
-}
 
 /** A range of the unit's controls. */
 struct UnitRange
@@ -107,9 +96,8 @@ struct ConnectedProcessor : public ::testing::Test
         {
             data().lastKnobRequestTime = paced ? juce::Time::currentTimeMillis() : 0;
             processor->tick();
-            ASSERT_TRUE (eventually ([this]
-                                     { return ! processor->isSyncThreadRunning() && ! processor->isSenderRunning() && ! processor->isWaitingForUnit(); },
-                                     5000));
+            ASSERT_TRUE (waitUntil ([this]
+                                    { return ! processor->isSyncThreadRunning() && ! processor->isSenderRunning() && ! processor->isWaitingForUnit(); }));
             if (! processor->hasUnitAnswersToTake())
                 return;
         }
@@ -452,10 +440,10 @@ TEST_F (ConnectedProcessor, EndsWithinItsBoundWhileASenderIsStalled)
     ASSERT_EQ (unit.knobRequests (1).size(), 1u);
     EXPECT_TRUE (processor->isSenderRunning());
 
-    const auto start = juce::Time::getMillisecondCounter();
     processor->removeListener (&ears);
-    processor.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u);
+    EXPECT_LT (OwnTime::of ([this]
+                            { processor.reset(); }),
+               std::chrono::milliseconds (1000));
 
     processor = std::make_unique<LumoraRCProcessor>();
 }
@@ -599,8 +587,8 @@ TEST_F (ConnectedProcessor, KeepsAStateRestoredWhileAnOlderRequestIsStillOnItsWa
 
     for (int pass = 0; pass < 4; ++pass)
         tickAndSettle();
-    ASSERT_TRUE (eventually ([this]
-                             { return unit.rows()[1][0] != 0; }));
+    ASSERT_TRUE (waitUntil ([this]
+                            { return unit.rows()[1][0] != 0; }));
 
     EXPECT_FLOAT_EQ (knob (0), 0.8f);
     EXPECT_EQ (unit.rows()[1][0], 80);

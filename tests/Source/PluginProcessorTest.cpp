@@ -277,16 +277,12 @@ TEST (LumoraRCProcessor, BecomesMasterAndSearchesWhenTheMasterEndsBeforeAnswerin
     // The first instance goes before any tick of its own could answer.
     shortLived.reset();
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (3);
-    while (std::chrono::steady_clock::now() < deadline && ! (data.isMaster && ! data.deviceFinderRunning))
-    {
-        processor.getPluginCommunication()->tick();
-        processor.tick();
-        std::this_thread::sleep_for (std::chrono::milliseconds (40));
-    }
-
-    EXPECT_TRUE (data.isMaster);
-    EXPECT_FALSE (data.deviceFinderRunning); // its own search has run (and found nothing here)
+    // Its own search runs (and finds nothing here).
+    EXPECT_TRUE (waitUntil ([&]
+                            {
+                                processor.getPluginCommunication()->tick();
+                                processor.tick();
+                                return data.isMaster && ! data.deviceFinderRunning; }));
     EXPECT_EQ (table.read (MessageTable::masterMailbox), 0);
 }
 

@@ -86,7 +86,7 @@ TEST_F (Preferences, BrightnessSliderWaitsDisabledForTheUnitsRange)
 
         Settings_Device page (&data);
         EXPECT_FALSE (page.getBrightnessSlider().isEnabled());
-        pumpMessagesFor (std::chrono::milliseconds (50));
+        dispatchPendingMessages();
         EXPECT_FALSE (data.brightnessChanged.isRaised());
     }
 }
@@ -104,7 +104,7 @@ TEST_F (Preferences, OpeningThePluginPageWritesTheCurrentSizeBackOnce)
     EXPECT_TRUE (data.relayoutRequest.take());
     EXPECT_EQ (settingsLine ("Size"), "Size = 0.1;");
 
-    pumpMessagesFor (std::chrono::milliseconds (50));
+    dispatchPendingMessages();
     EXPECT_FALSE (data.relayoutRequest.isRaised());
 }
 
@@ -228,7 +228,7 @@ TEST_F (Preferences, SurviveANewInstance)
 {
     {
         Settings_Plugin page (&data);
-        pumpMessagesFor (std::chrono::milliseconds (50));
+        dispatchPendingMessages();
         page.getSizeSlider().setValue (1.5, juce::sendNotificationSync);
         page.getResolutionSlider().setValue (40.0, juce::sendNotificationSync);
         page.getZeroPresetToggle().setToggleState (false, juce::sendNotificationSync);

@@ -1,5 +1,6 @@
 #include "Source/unit/UnitRequestSender.h"
 #include "support/FakeUnit.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,8 @@ struct RequestSender : public ::testing::Test
 
 bool becomesIdle (const UnitRequestSender& sender)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 3s;
-    while (sender.isBusy())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for (1ms);
-    }
-    return true;
+    return waitUntil ([&sender]
+                      { return ! sender.isBusy(); });
 }
 }
 
@@ -69,7 +64,7 @@ TEST_F (RequestSender, AnswersEveryWaitingRequestWithNothingWhenTheInstanceStops
     ASSERT_EQ (unit.knobRequests (1).size(), 1u);
 
     workers.stop();
-    ASSERT_EQ (waiting.wait_for (1s), std::future_status::ready);
+    ASSERT_EQ (waiting.wait_for (patience), std::future_status::ready);
     EXPECT_FALSE (waiting.get().has_value());
     EXPECT_FALSE (sender.isBusy());
 

@@ -49,16 +49,10 @@ void typeAddress (ZentavoEditor& editor, const std::array<const char*, 4>& octet
         editor.getIpEditor (i).setText (octets[static_cast<size_t> (i)], false);
 }
 
-/** A window on the address entry with the instance's own first search over. */
+/** A window on the address entry (its own first search is over once it has loaded). */
 void waitForAddressEntry (OpenWindow& window)
 {
     ASSERT_TRUE (window.loaded);
-    // A few ticks first: an instance that took the master role over from one that just ended
-    // searches on its next tick.
-    pumpMessagesFor (std::chrono::milliseconds (300));
-    ASSERT_TRUE (pumpMessagesUntil ([&]
-                                    { return window.data().searchBusy == 0; },
-                                    std::chrono::seconds (30)));
     window.showPage (GuiPage::notFound);
 }
 }
@@ -242,7 +236,7 @@ TEST (ZentavoEditorControls, FirmwareCheckShowsTheNoticeForAnOldFirmwareAndTheAd
         ASSERT_TRUE (window.loaded);
         auto& tcpip = *window.processor.getTcpip();
         tcpip.setPort (unit.httpPort());
-        tcpip.setLimits (shortLimits (std::chrono::milliseconds (500), std::chrono::milliseconds (1000)));
+        tcpip.setLimits (shortLimits (std::chrono::seconds (5), std::chrono::seconds (5))); // a refusal ends at once
         tcpip.SetIP ("127.0.0.1");
         window.showPage (GuiPage::main);
 

@@ -26,9 +26,6 @@ struct WindowAsking : OpenWindow
         unit.setRows (plainRows());
         processor.setUnitLink (unit.makeLink());
 
-        pumpMessagesUntil ([this]
-                           { return data().searchBusy == 0; },
-                           std::chrono::seconds (30));
         fillLists ({ "10.201.1.2", "10.201.2.2", "10.201.3.2" });
         data().SetSerial ("LUMORARC00");
         showPage (GuiPage::connecting);
@@ -262,7 +259,7 @@ TEST (DeviceChoiceDialogs, ASecondDialogReplacesTheFirstAndOnlyItsAnswerCounts)
     EXPECT_EQ (entriesOf (*second), juce::StringArray ({ "10.201.4.2", "10.201.5.2" }));
 
     // The replaced dialog's answer (0) arrives and is no answer: the search still waits.
-    pumpMessagesFor (std::chrono::milliseconds (100));
+    dispatchPendingMessages();
     window.editor->tick();
     EXPECT_TRUE (data.devicePendingChoice);
     EXPECT_TRUE (data.deviceFinderRunning);
@@ -292,7 +289,7 @@ TEST (DeviceChoiceDialogs, ClosingTheWindowEndsTheChoiceAndLeavesNoDialog)
     EXPECT_EQ (data.guiState, GuiPage::notFound);
 
     // The dialogs' answers arrive after the window went and reach nothing.
-    pumpMessagesFor (std::chrono::milliseconds (100));
+    dispatchPendingMessages();
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_FALSE (data.devicePendingChoice);
 }

@@ -1,5 +1,6 @@
 #include "platform/FileManager.h"
 #include "support/TestFiles.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 

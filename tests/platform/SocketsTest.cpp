@@ -1,4 +1,5 @@
 #include "platform/Sockets.h"
+#include "support/OwnTime.h"
 
 #include <gtest/gtest.h>
 
@@ -103,13 +104,13 @@ TEST (TcpSocket, AStopEndsAConnectThatWouldWait)
     }
 
     auto socket = platform::TcpSocket::create();
-    const auto started = std::chrono::steady_clock::now();
+    const lumora::test::OwnTime connecting;
     int asked = 0;
     const auto result = socket.connect (0x7f000001, listener.localPort(), 5s, [&asked]
                                         { return ++asked > 3; });
 
     EXPECT_EQ (result, platform::IoResult::stopped);
-    EXPECT_LT (std::chrono::steady_clock::now() - started, 1s);
+    EXPECT_LT (connecting.elapsed(), 1s);
 }
 
 TEST (TcpSocket, SendingToAClosedPeerFailsWithoutASignal)

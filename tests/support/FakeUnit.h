@@ -3,6 +3,7 @@
 #include "Source/unit/UnitLink.h"
 
 #include "UnitSimulator.h"
+#include "Wait.h"
 
 #include <algorithm>
 #include <array>
@@ -180,7 +181,7 @@ struct FakeUnitControl
         return shared->pages;
     }
 
-    /** The "/knob?" requests so far, waiting up to a second for at least count of them. */
+    /** The "/knob?" requests so far, waiting (up to the tests' patience) for at least count of them. */
     std::vector<std::string> knobRequests (size_t count = 0) const
     {
         std::unique_lock lock (shared->mutex);
@@ -192,7 +193,7 @@ struct FakeUnitControl
                     found.push_back (page);
             return found;
         };
-        shared->changed.wait_for (lock, std::chrono::seconds (1), [&]
+        shared->changed.wait_for (lock, patience, [&]
                                   { return matching().size() >= count; });
         return matching();
     }

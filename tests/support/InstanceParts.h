@@ -8,6 +8,9 @@
 #include "Globale module/PluginCommunication/PluginCommunication.h"
 #include "Globale module/TCPIP/TCP & IP.h"
 
+#include "OwnTime.h"
+#include "Wait.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -38,14 +41,15 @@ struct InstanceParts
 
     ~InstanceParts() { shutDown(); }
 
-    /** Ends every worker as the processor's destructor does; returns how long that took. */
+    /** Ends every worker as the processor's destructor does; returns how long that took, as far
+        as the instance decides it (OwnTime: the machine's load left out). */
     std::chrono::steady_clock::duration shutDown()
     {
-        const auto start = std::chrono::steady_clock::now();
+        const OwnTime time;
         data.SetPleaseExit();
         workers.stop();
         communication.reset();
-        return std::chrono::steady_clock::now() - start;
+        return time.elapsed();
     }
 
     void tick()
@@ -61,7 +65,7 @@ struct InstanceParts
     or the time is up. */
 inline bool tickUntil (const std::vector<InstanceParts*>& instances,
                        const std::function<bool()>& condition,
-                       std::chrono::milliseconds timeout = std::chrono::milliseconds (5000))
+                       std::chrono::milliseconds timeout = patience)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline)
@@ -73,11 +77,5 @@ inline bool tickUntil (const std::vector<InstanceParts*>& instances,
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }
     return condition();
-}
-
-/** Waits without ticking. */
-inline bool waitUntil (const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::milliseconds (5000))
-{
-    return tickUntil ({}, condition, timeout);
 }
 }

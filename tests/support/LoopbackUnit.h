@@ -2,11 +2,9 @@
 
 #include "UnitSimulator.h"
 
-#include "platform/Sockets.h"
+#include "Wait.h"
 
-#include <chrono>
-#include <functional>
-#include <thread>
+#include "platform/Sockets.h"
 
 namespace lumora::test
 {
@@ -28,18 +26,5 @@ inline sim::UnitConfig loopbackUnitConfig (const std::string& address = "127.0.0
     config.discoveryPort = 0;
     config.statePort = freeUdpPort();
     return config;
-}
-
-/** Polls a condition every 10 ms until it holds or the limit passes. */
-inline bool eventually (const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds (3))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
-    return true;
 }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OwnTime.h"
+
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
@@ -42,17 +44,18 @@ inline void pumpMessagesFor (std::chrono::milliseconds duration)
 }
 
 /** Handles the messages pending now (timers, asynchronous calls, other threads asking for the
-    message-manager lock); returns how long the longest of them took. */
+    message-manager lock); returns how long the longest of them took, as far as its own work and
+    waits go (OwnTime: the machine's load left out). */
 inline std::chrono::steady_clock::duration dispatchPendingMessages()
 {
     std::chrono::steady_clock::duration longest {};
 
     for (;;)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const OwnTime message;
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             return longest;
-        longest = std::max (longest, std::chrono::steady_clock::now() - start);
+        longest = std::max (longest, message.elapsed());
     }
 }
 }

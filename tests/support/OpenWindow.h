@@ -4,6 +4,7 @@
 #include "MessagePump.h"
 
 #include "Globale module/GlobalData/GlobalData.h"
+#include "Globale module/PluginCommunication/MessageTable.h"
 #include "Source/PluginProcessor.h"
 #include "Source/editor/EditorPictures.h"
 #include "Source/editor/ZentavoEditor.h"
@@ -38,7 +39,9 @@ inline void closeWindow (LumoraRCProcessor& processor, std::unique_ptr<ZentavoEd
     editor.reset();
 }
 
-/** An instance with its window open and its pictures loaded, as a host would show it. */
+/** An instance with its window open, its pictures loaded and its own first search over, as a host
+    would show it once the instance has settled: nothing the test arranges meets a search that
+    ends later. */
 struct OpenWindow
 {
     /** With a unit, the processor talks to it instead of the network. */
@@ -54,7 +57,8 @@ struct OpenWindow
         if (editor != nullptr)
             loaded = pumpMessagesUntil ([this]
                                         { return ! editor->areImagesLoading(); },
-                                        picturesDecoded);
+                                        picturesDecoded)
+                     && waitForOwnFirstSearch();
     }
 
     ~OpenWindow() { close(); }
@@ -62,6 +66,18 @@ struct OpenWindow
     void close() { closeWindow (processor, editor); }
 
     GlobalData& data() { return *processor.getGlobalData(); }
+
+    /** Runs the message loop until the instance's own first search is over: a master starts it on
+        its first tick, a slave whose master has gone takes the role over on a tick and then
+        searches, a slave with a master searches nothing itself. */
+    bool waitForOwnFirstSearch (std::chrono::milliseconds timeout = std::chrono::seconds (30))
+    {
+        return pumpMessagesUntil ([this]
+                                  {
+                                      const bool searchesItself = data().isMaster || ! MessageTable::shared().hasLiveMaster();
+                                      return (! searchesItself || processor.isDeviceSearchStarted()) && data().searchBusy == 0; },
+                                  timeout);
+    }
 
     /** Puts the window on a page with nothing else pending, as after the search ended. */
     void showPage (GuiPage page)

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -80,8 +81,8 @@ private:
 
             for (size_t i = 0; i < replySegments.size(); ++i)
             {
-                if (i > 0)
-                    std::this_thread::sleep_for (pauseBetween);
+                if (i > 0 && ! pause (stop))
+                    return;
                 if (! send (connection, replySegments[i], shouldStop))
                     break;
             }
@@ -93,6 +94,18 @@ private:
 
             serving = false;
         }
+    }
+
+    /** Waits the pause between two segments; false when the server is stopped meanwhile, so that a
+        long pause costs a test nothing once its client has what it wanted. */
+    bool pause (const std::stop_token& stop) const
+    {
+        std::mutex pauseMutex;
+        std::unique_lock lock (pauseMutex);
+        std::condition_variable_any wake;
+        wake.wait_for (lock, stop, pauseBetween, []
+                       { return false; });
+        return ! stop.stop_requested();
     }
 
     bool send (platform::TcpSocket& connection, const std::string& segment, const platform::ShouldStop& shouldStop)

@@ -6,6 +6,7 @@
 #include "Globale module/GlobalData/ProductDesign.h"
 #include "Source/editor/EditorLayout.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -403,67 +404,147 @@ namespace
         return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
     }
 
+    /** Looks at an area of the screen until it has stayed the same for a while: what a busy
+        machine maps first and paints later has been painted by then. Called from a condition. */
+    class SettledArea
+    {
+    public:
+        explicit SettledArea (juce::Rectangle<int> areaToWatch)
+            : area (areaToWatch)
+        {
+        }
+
+        bool operator()()
+        {
+            auto now = captureScreen (area);
+            const auto time = std::chrono::steady_clock::now();
+            if (! now.isValid())
+                return false;
+            if (! last.isValid() || changedShare (last, now) > 0.0f)
+            {
+                last = now;
+                since = time;
+                return false;
+            }
+            return time - since >= 200ms;
+        }
+
+        /** The settled picture. */
+        const juce::Image& picture() const { return last; }
+
+    private:
+        juce::Rectangle<int> area;
+        juce::Image last;
+        std::chrono::steady_clock::time_point since;
+    };
+
+    /** Where the list of a device-choice dialog ends, looked for in the column x: the first thing
+        above the buttons' row; -1 while the dialog shows no such thing (not drawn yet). */
+    int listBottomIn (const juce::Image& image, int x)
+    {
+        if (! image.isValid())
+            return -1;
+
+        const auto background = image.getPixelAt (x, image.getHeight() - 12);
+        for (int y = image.getHeight() - 13; y > image.getHeight() / 3; --y)
+            if (colourDistance (image.getPixelAt (x, y), background) > 24)
+                return y;
+        return -1;
+    }
+
     /** Picks an entry (from 1) of a device-choice dialog's list as a user does: a click opens the
         list's menu under it, with the chosen entry marked; a click on an entry takes it. Where the
         list and the entries lie is read from the screen: the list is the first thing above the
-        buttons' row at a tenth of the width, and the marked entry's band gives the entries' height. */
+        buttons' row at a tenth of the width, and the marked entry's band gives the entries' height.
+        Each look waits until the screen shows what it looks for: a busy machine draws late. */
     bool chooseEntry (WindowSession& session, juce::Rectangle<int> dialog, int entry)
     {
-        const auto image = captureScreen (dialog);
-        if (! image.isValid())
+        const auto x = dialog.getWidth() / 10 + 3;
+        int listBottom = -1;
+        if (! session.runUntil ([&]
+                                {
+                                    listBottom = listBottomIn (captureScreen (dialog), x);
+                                    return listBottom >= 0; },
+                                10s))
             return false;
 
-        const auto x = dialog.getWidth() / 10 + 3;
-        const auto background = image.getPixelAt (x, dialog.getHeight() - 12);
-        int listBottom = -1;
-        for (int y = dialog.getHeight() - 13; y > dialog.getHeight() / 3 && listBottom < 0; --y)
-            if (colourDistance (image.getPixelAt (x, y), background) > 24)
-                listBottom = y;
-        if (listBottom < 0)
-            return false;
+        // Below the list, inside the dialog: what the menu covers while it is open; the column of
+        // its marks lies left of the buttons, where the pointer that chose leaves nothing lit.
+        const juce::Rectangle<int> below (dialog.getX(), dialog.getY() + listBottom + 1, dialog.getWidth(), 200);
+        const auto covered = below.getIntersection (dialog);
+        const auto column = dialog.getWidth() / 10 + 4; // left of the mark and the texts
+        const auto markColumn = covered.withX (covered.getX() + column).withWidth (1);
+        const auto withoutMenu = captureScreen (covered);
+        const auto columnWithoutMenu = captureScreen (markColumn);
 
         session.clickOnScreen ({ dialog.getX() + x + 10, dialog.getY() + listBottom - 8 });
-        session.runFor (500ms);
 
-        const juce::Rectangle<int> below (dialog.getX(), dialog.getY() + listBottom + 1, dialog.getWidth(), 200);
-        const auto menu = captureScreen (below);
-        const auto column = dialog.getWidth() / 10 + 4; // left of the mark and the texts
-        const auto marked = menu.getPixelAt (column, 10);
         int top = 10, bottom = 10;
-        while (top > 0 && colourDistance (menu.getPixelAt (column, top - 1), marked) < 8)
-            --top;
-        while (bottom < menu.getHeight() - 1 && colourDistance (menu.getPixelAt (column, bottom + 1), marked) < 8)
-            ++bottom;
-        const auto entryHeight = bottom - top + 1;
+        SettledArea menuArea (below);
+        const auto menuShown = [&]
+        {
+            if (! menuArea() || changedShare (withoutMenu, captureScreen (covered)) < 0.05f)
+                return false;
 
-        if (entryHeight < 10 || entryHeight > 60)
+            const auto& menu = menuArea.picture();
+            const auto marked = menu.getPixelAt (column, 10);
+            top = 10;
+            bottom = 10;
+            while (top > 0 && colourDistance (menu.getPixelAt (column, top - 1), marked) < 8)
+                --top;
+            while (bottom < menu.getHeight() - 1 && colourDistance (menu.getPixelAt (column, bottom + 1), marked) < 8)
+                ++bottom;
+            const auto entryHeight = bottom - top + 1;
+            if (entryHeight < 10 || entryHeight > 60)
+                return false;
+
+            // Painted, not just mapped: the marked entry shows its text.
+            for (int x = column + 8; x < std::min (menu.getWidth(), column + 120); ++x)
+                if (colourDistance (menu.getPixelAt (x, (top + bottom) / 2), marked) > 60)
+                    return true;
+            return false;
+        };
+        if (! session.runUntil (menuShown, 10s))
             return false;
 
+        const auto entryHeight = bottom - top + 1;
         session.clickOnScreen ({ below.getX() + column, below.getY() + top + (entry - 1) * entryHeight + entryHeight / 2 });
-        session.runFor (300ms);
-        return true;
+
+        // The menu goes again before anything it covered is looked at.
+        return session.runUntil ([&]
+                                 { return changedShare (columnWithoutMenu, captureScreen (markColumn)) < 0.02f; },
+                                 10s);
     }
 
     /** Clicks a dialog's first (leftmost) button: the buttons sit centred in a row that ends at
         95 % of the height; the first pixel of that row that differs from the background is the
-        first button's edge. */
+        first button's edge. Looks until the row shows a button. */
     bool clickFirstButton (WindowSession& session, juce::Rectangle<int> dialog)
     {
-        const auto image = captureScreen (dialog);
-        if (! image.isValid())
+        const auto row = juce::roundToInt (static_cast<float> (dialog.getHeight()) * 0.95f) - 12;
+        int edge = -1;
+        const auto buttonShown = [&]
+        {
+            const auto image = captureScreen (dialog);
+            if (! image.isValid())
+                return false;
+
+            const auto background = image.getPixelAt (8, row);
+            for (int x = 9; x < image.getWidth() / 2 + 40; ++x)
+            {
+                if (colourDistance (image.getPixelAt (x, row), background) > 24)
+                {
+                    edge = x;
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (! session.runUntil (buttonShown, 10s))
             return false;
 
-        const auto row = juce::roundToInt (static_cast<float> (dialog.getHeight()) * 0.95f) - 12;
-        const auto background = image.getPixelAt (8, row);
-        for (int x = 9; x < image.getWidth() / 2 + 40; ++x)
-        {
-            if (colourDistance (image.getPixelAt (x, row), background) > 24)
-            {
-                session.clickOnScreen ({ dialog.getX() + x + 14, dialog.getY() + row });
-                return true;
-            }
-        }
-        return false;
+        session.clickOnScreen ({ dialog.getX() + edge + 14, dialog.getY() + row });
+        return true;
     }
 
     /** Waits for the dialog titled so, shows its first screenshot, picks the second entry and

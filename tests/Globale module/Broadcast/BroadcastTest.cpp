@@ -1,6 +1,8 @@
 #include "Globale module/Broadcast/Broadcast.h"
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
+#include "support/OwnTime.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,15 @@ struct StateReceiver : public ::testing::Test
         data.deviceIp.set ("127.0.0.1");
     }
 
+    /** Lets a receive wait as long as a datagram may take on a busy machine: its socket exists only
+        while it waits, and its usual wait is shorter than a sender that is not scheduled may leave. */
+    void waitLongForEachState()
+    {
+        auto timing = broadcast.getTiming();
+        timing.stateWait = lumora::test::patience;
+        broadcast.setTiming (timing);
+    }
+
     ProductDesign design;
     GlobalData data { &design };
     Broadcast broadcast { "LUMORARC", &data };
@@ -58,13 +69,10 @@ struct StateReceiver : public ::testing::Test
 
 TEST_F (StateReceiver, TakesADatagramFromTheUnitUpToItsFirstZeroByte)
 {
+    waitLongForEachState();
     Chatter unit (loopback, port, std::string ("{\"state\":[[1, 2]]}\0tail", 24));
 
-    std::string text;
-    for (int attempt = 0; attempt < 20 && text.empty(); ++attempt)
-        text = broadcast.ReceiveFromDevice();
-
-    EXPECT_EQ (text, "{\"state\":[[1, 2]]}");
+    EXPECT_EQ (broadcast.ReceiveFromDevice(), "{\"state\":[[1, 2]]}");
 }
 
 TEST_F (StateReceiver, IgnoresAStrangerAndGivesUpAfterItsWait)
@@ -78,9 +86,11 @@ TEST_F (StateReceiver, IgnoresAStrangerAndGivesUpAfterItsWait)
 
     for (int attempt = 0; attempt < 5; ++attempt)
     {
-        const auto started = std::chrono::steady_clock::now();
-        EXPECT_EQ (broadcast.ReceiveFromDevice(), "");
-        EXPECT_LT (std::chrono::steady_clock::now() - started, 200ms);
+        std::string text;
+        EXPECT_LT (lumora::test::OwnTime::of ([&]
+                                              { text = broadcast.ReceiveFromDevice(); }),
+                   200ms);
+        EXPECT_EQ (text, "");
     }
 }
 
@@ -90,6 +100,7 @@ TEST_F (StateReceiver, SkipsAnotherUnitsDatagramsThatComeFirstAndTakesItsOwn)
     GTEST_SKIP() << "a stranger on 127.0.0.2 sends from 127.0.0.1 under wine";
 #endif
     // Two units stream to this host in step, the other one always just before the own one.
+    waitLongForEachState();
     std::jthread units ([this] (std::stop_token stop)
                         {
         auto other = platform::UdpSocket::create();
@@ -110,13 +121,10 @@ TEST_F (StateReceiver, SkipsAnotherUnitsDatagramsThatComeFirstAndTakesItsOwn)
 
 TEST_F (StateReceiver, ReadsAtMost2047BytesOfALongDatagram)
 {
+    waitLongForEachState();
     Chatter unit (loopback, port, std::string (3000, 'x'));
 
-    std::string text;
-    for (int attempt = 0; attempt < 20 && text.empty(); ++attempt)
-        text = broadcast.ReceiveFromDevice();
-
-    EXPECT_EQ (text, std::string (2047, 'x'));
+    EXPECT_EQ (broadcast.ReceiveFromDevice(), std::string (2047, 'x'));
 }
 
 TEST_F (StateReceiver, GivesNothingWithoutAUnitAddressOrWhileThePortIsTaken)

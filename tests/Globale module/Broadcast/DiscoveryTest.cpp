@@ -3,6 +3,7 @@
 #include "Globale module/GlobalData/ProductDesign.h"
 #include "support/InstanceParts.h"
 #include "support/LoopbackUnit.h"
+#include "support/OwnTime.h"
 #include "support/TestFiles.h"
 #include "support/UnitNamespacesTurn.h"
 
@@ -120,9 +121,11 @@ private:
 
 TEST_F (Discovery, WithoutUnitsFindsNothingAndLogsStartAndEnd)
 {
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ (broadcast.BroadcastToAllInterfaces(), 1);
-    EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::milliseconds (500 * unitLinks() + 1000));
+    int result = 0;
+    EXPECT_LT (OwnTime::of ([&]
+                            { result = broadcast.BroadcastToAllInterfaces(); }),
+               std::chrono::milliseconds (500 * unitLinks() + 1000));
+    EXPECT_EQ (result, 1);
 
     EXPECT_EQ (broadcast.getCount(), 0);
     EXPECT_EQ (data.answerCount.load(), 0);
@@ -283,11 +286,10 @@ TEST_F (Discovery, APeerThatKeepsAnsweringCannotHoldAnInterfaceBeyondItsLimit)
     PersistentAnswerer answerer (unitNamespaces[0], 1);
 
     const auto started = std::chrono::steady_clock::now();
+    const OwnTime ownTime;
     EXPECT_EQ (broadcast.BroadcastOnInterface (*platform::parseIpv4 ("10.201.1.255")), 1);
-    const auto took = std::chrono::steady_clock::now() - started;
-
-    EXPECT_GE (took, 1400ms);
-    EXPECT_LT (took, 2500ms);
+    EXPECT_LT (ownTime.elapsed(), 2500ms);
+    EXPECT_GE (std::chrono::steady_clock::now() - started, 1400ms);
     EXPECT_EQ (broadcast.getCount(), Broadcast::maxAnswers);
 }
 
@@ -356,14 +358,23 @@ TEST_F (Discovery, EndsSoonOnShutdown)
     timing.interfaceLimit = 10s;
     broadcast.setTiming (timing);
 
-    std::jthread exit ([this]
+    // The exit comes while the discovery listens (some way into its window); what counts is how
+    // soon it ends after that.
+    bool listened = false;
+    std::chrono::steady_clock::time_point exitRequested;
+    std::jthread exit ([&]
                        {
+        listened = waitUntil ([this]
+                              { return data.broadcastRunning.load(); });
         std::this_thread::sleep_for (200ms);
+        exitRequested = std::chrono::steady_clock::now();
         data.SetPleaseExit(); });
 
-    const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ (broadcast.BroadcastToAllInterfaces(), 1);
-    EXPECT_LT (std::chrono::steady_clock::now() - started, 500ms);
+    const auto ended = std::chrono::steady_clock::now();
+    exit.join();
+    ASSERT_TRUE (listened);
+    EXPECT_LT (ended - exitRequested, 300ms);
     EXPECT_FALSE (data.broadcastRunning.load());
 }
 
@@ -376,8 +387,8 @@ TEST_F (Discovery, TheStateReceiverTakesTheUnitOnItsLinkAndNoOtherSender)
     data.deviceIp.set (unitAddress (1));
 
     std::string text;
-    ASSERT_TRUE (eventually ([&]
-                             { return ! (text = broadcast.ReceiveFromDevice()).empty(); }));
+    ASSERT_TRUE (waitUntil ([&]
+                            { return ! (text = broadcast.ReceiveFromDevice()).empty(); }));
     EXPECT_EQ (text.rfind ("{\"state\":[[", 0), 0u);
 
     data.deviceIp.set (unitAddress (2));

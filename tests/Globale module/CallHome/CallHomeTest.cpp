@@ -83,7 +83,7 @@ struct UpdateCheck : public ::testing::Test
                        { check.calling (stop); });
         ASSERT_TRUE (pumpMessagesUntil ([this]
                                         { return workers.running() == 0; }));
-        pumpMessagesFor (std::chrono::milliseconds (50));
+        dispatchPendingMessages(); // what the check handed the message thread before it ended
     }
 
     void runManualCheck()
@@ -91,7 +91,7 @@ struct UpdateCheck : public ::testing::Test
         EXPECT_EQ (CallHome (&data, &design).ManualCheck (workers), 1);
         ASSERT_TRUE (pumpMessagesUntil ([this]
                                         { return workers.running() == 0; }));
-        pumpMessagesFor (std::chrono::milliseconds (50));
+        dispatchPendingMessages(); // what the check handed the message thread before it ended
     }
 
     ProductDesign design;
@@ -358,7 +358,7 @@ TEST_F (UpdateCheck, AutomaticCheckOfAGoneInstanceAsksNothing)
 
     // The check holds copies only; its question finds its instance gone.
     check.calling ({});
-    pumpMessagesFor (std::chrono::milliseconds (50));
+    dispatchPendingMessages();
 
     EXPECT_EQ (server.requests().size(), 1u);
     EXPECT_TRUE (screen.boxes.empty());
@@ -514,6 +514,6 @@ TEST_F (UpdateCheck, StoppingTheWorkersEndsAStalledRequest)
     workers.stop();
     EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::milliseconds (CallHome::requestTimeoutMs / 3));
 
-    pumpMessagesFor (std::chrono::milliseconds (50));
+    dispatchPendingMessages();
     EXPECT_TRUE (screen.boxes.empty());
 }

@@ -2,6 +2,7 @@
 #include "support/TestFiles.h"
 #include "support/UnitNetwork.h"
 
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -194,10 +195,14 @@ TEST_F (DeviceFinderSearch, ShutdownEndsTheSearchInEveryPhase)
         const char* name;
         std::string stored;
         std::optional<sim::HttpBehaviour> unit;
+        std::function<bool (InstanceParts&)> reached; // the search is in the phase
     } phases[] {
-        { "testing a silent stored address", silentAddress(), std::nullopt },
-        { "waiting for a stalled unit's page", unitAddress (1), sim::HttpBehaviour::stall },
-        { "listening for discovery answers", "", std::nullopt },
+        { "testing a silent stored address", silentAddress(), std::nullopt, [] (InstanceParts& instance)
+          { return instance.tcpip.GetIP() == silentAddress(); } },
+        { "waiting for a stalled unit's page", unitAddress (1), sim::HttpBehaviour::stall, [this] (InstanceParts&)
+          { return ! units.front()->requests().empty(); } },
+        { "listening for discovery answers", "", std::nullopt, [] (InstanceParts& instance)
+          { return instance.data.broadcastRunning.load(); } },
     };
 
     for (const auto& phase : phases)
@@ -222,7 +227,8 @@ TEST_F (DeviceFinderSearch, ShutdownEndsTheSearchInEveryPhase)
 
         ASSERT_TRUE (DeviceFinder::StartSearch (instance.workers, &instance.design, &instance.tcpip, &instance.broadcast, &instance.data));
         EXPECT_EQ (instance.data.searchBusy, 1);
-        std::this_thread::sleep_for (300ms);
+        ASSERT_TRUE (waitUntil ([&]
+                                { return phase.reached (instance); }));
         EXPECT_EQ (instance.workers.running(), 1);
 
         EXPECT_LT (instance.shutDown(), 300ms);

@@ -129,12 +129,18 @@ TEST_F (GlobalDataFixture, HandsAValueOverBeforeItsFlagAcrossThreads)
             data.SetPresetSaveName ("preset " + juce::String (i));
         } });
 
+    // Both sides let the other run while they wait: spinning through whole time slices made the
+    // rounds take tens of seconds on a busy machine with fewer cores than busy threads.
     for (int i = 1; i <= rounds;)
     {
         if (data.savePresetRequest.take())
         {
             EXPECT_EQ (data.presetSaveName.get(), "preset " + juce::String (i));
             served = i++;
+        }
+        else
+        {
+            std::this_thread::yield();
         }
     }
 

@@ -1,6 +1,7 @@
 #include "Globale module/GlobalData/SharedClock.h"
 
 #include "support/MessagePump.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 using namespace std::chrono_literals;
 using lumora::test::pumpMessagesFor;
 using lumora::test::pumpMessagesUntil;
+using lumora::test::waitUntil;
 
 namespace
 {
@@ -42,25 +44,35 @@ bool threadNamed (const std::string& name)
 
 TEST (SharedClock, BeatsOfOnePeriodComeInOneMessageAndTheClockGoesWithTheLastOfThem)
 {
-    std::vector<Clock::time_point> first, second;
+    // Which message each call came in: the pump looks at its condition between two messages. The
+    // times say nothing about it on a busy machine, where a message may be cut anywhere.
+    int message = 0;
+    std::vector<int> first, second;
     const auto start = Clock::now();
+    Clock::time_point firstCall;
     int others = 0;
     {
         SharedClock::Beat a (period, [&]
-                             { first.push_back (Clock::now()); });
+                             {
+            if (first.empty())
+                firstCall = Clock::now();
+            first.push_back (message); });
         SharedClock::Beat b (period, [&]
-                             { second.push_back (Clock::now()); });
+                             { second.push_back (message); });
         others = SharedClock::beatCount() - 2;
 
         ASSERT_TRUE (pumpMessagesUntil ([&]
-                                        { return first.size() >= 5 && second.size() >= 5; }));
+                                        {
+                                            ++message;
+                                            return first.size() >= 5 && second.size() >= 5; }));
 
-        // One message calls both: each call of the one lies next to a call of the other.
-        for (size_t i = 0; i < std::min (first.size(), second.size()); ++i)
-            EXPECT_LT (std::chrono::abs (first[i] - second[i]), 5ms) << i;
+        // One message calls both. Made a moment earlier, a may start one period before b.
+        const auto fromSecondsStart = std::find (first.begin(), first.end(), second.front());
+        EXPECT_LE (fromSecondsStart - first.begin(), 1);
+        EXPECT_EQ (std::vector<int> (fromSecondsStart, first.end()), second);
 
         // Never before one period after the beat was made.
-        EXPECT_GE (first.front() - start, period);
+        EXPECT_GE (firstCall - start, period);
     }
     EXPECT_EQ (SharedClock::beatCount(), others);
 
@@ -72,17 +84,20 @@ TEST (SharedClock, BeatsOfOnePeriodComeInOneMessageAndTheClockGoesWithTheLastOfT
 
 TEST (SharedClock, ABeatRemovedByAnotherOnesCallIsNotCalledAgain)
 {
+    // The remover comes first in the beats' message, and the beat it removes was due in the same
+    // message (or, made a moment later, in the next one): it is never called.
     int removedCalls = 0, removerCalls = 0;
-    auto removed = std::make_unique<SharedClock::Beat> (period, [&]
-                                                        { ++removedCalls; });
+    std::unique_ptr<SharedClock::Beat> removed;
     SharedClock::Beat remover (period, [&]
                                {
         ++removerCalls;
         removed.reset(); });
+    removed = std::make_unique<SharedClock::Beat> (period, [&]
+                                                   { ++removedCalls; });
 
     ASSERT_TRUE (pumpMessagesUntil ([&]
                                     { return removerCalls >= 3; }));
-    EXPECT_LE (removedCalls, 1); // at most the call that came before the remover's in the first beat
+    EXPECT_EQ (removedCalls, 0);
     EXPECT_EQ (removed, nullptr);
 }
 
@@ -105,23 +120,30 @@ TEST (SharedClock, ALaterBeatStartsOnePeriodAfterItWasMadeNotAtTheClocksNextBeat
 
 TEST (SharedClock, ALongerPeriodComesWithEveryFewBeatsOfAShorterOne)
 {
-    std::vector<Clock::time_point> fast, slow;
+    int message = 0;
+    std::vector<int> fast, slow;
+    std::vector<Clock::time_point> slowTimes;
     SharedClock::Beat every40 (40ms, [&]
-                               { fast.push_back (Clock::now()); });
+                               { fast.push_back (message); });
+    const auto made = Clock::now();
     SharedClock::Beat every200 (200ms, [&]
-                                { slow.push_back (Clock::now()); });
+                                {
+        slow.push_back (message);
+        slowTimes.push_back (Clock::now()); });
 
     ASSERT_TRUE (pumpMessagesUntil ([&]
-                                    { return slow.size() >= 3; }));
+                                    {
+                                        ++message;
+                                        return slow.size() >= 3; }));
 
     // Every slow call was made in the same message as a fast one.
-    for (const auto& time : slow)
-        EXPECT_TRUE (std::any_of (fast.begin(), fast.end(), [&] (const auto& other)
-                                  { return std::chrono::abs (other - time) < 2ms; }));
+    for (const auto slowMessage : slow)
+        EXPECT_NE (std::find (fast.begin(), fast.end(), slowMessage), fast.end()) << slowMessage;
 
-    // And the slow one keeps its own period.
-    for (size_t i = 1; i < slow.size(); ++i)
-        EXPECT_GT (slow[i] - slow[i - 1], 150ms);
+    // And the slow one keeps its own period: its n-th call comes no earlier than n periods after
+    // the first one was due, at least a period after it was made. (A busy machine only delays calls.)
+    for (size_t i = 0; i < slowTimes.size(); ++i)
+        EXPECT_GE (slowTimes[i] - made, static_cast<int> (i + 1) * 200ms - 1ms) << i;
 }
 
 TEST (SharedClock, TheLastBeatMayEndItselfFromItsOwnCall)
@@ -165,7 +187,9 @@ TEST (SharedClock, TheMessageLoopWaitsOnTheClockItselfWithoutAThreadOfItsOwn)
                                                                         ++calls;
                                                                         onMessageThread = onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread(); }); })
         .join();
-    EXPECT_TRUE (threadNamed ("lumora clock"));
+    // The new thread names itself once it runs; nothing moves the clock before the loop runs.
+    EXPECT_TRUE (waitUntil ([]
+                            { return threadNamed ("lumora clock"); }));
     ASSERT_TRUE (pumpMessagesUntil ([&]
                                     { return calls >= 3; }));
     EXPECT_FALSE (threadNamed ("lumora clock"));

@@ -1,4 +1,6 @@
 #include "Globale module/GlobalData/Workers.h"
+#include "support/OwnTime.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,8 @@
 #include <thread>
 
 using namespace std::chrono_literals;
+using lumora::test::OwnTime;
+using lumora::test::waitUntil;
 
 namespace
 {
@@ -34,9 +38,9 @@ TEST (Workers, StopEndsAndJoinsEveryRunningJob)
 
     EXPECT_EQ (workers.running(), 5);
 
-    const auto before = std::chrono::steady_clock::now();
-    workers.stop();
-    EXPECT_LT (std::chrono::steady_clock::now() - before, 2s);
+    EXPECT_LT (OwnTime::of ([&workers]
+                            { workers.stop(); }),
+               2s);
     EXPECT_EQ (ended, 5);
     EXPECT_EQ (workers.running(), 0);
 
@@ -71,8 +75,8 @@ TEST (Workers, ReapsFinishedJobsAndKeepsRunningOnes)
     workers.start ([&ended] (std::stop_token stop)
                    { waitForStop (stop, ended); });
 
-    for (int i = 0; i < 200 && workers.running() > 1; ++i)
-        std::this_thread::sleep_for (5ms);
+    ASSERT_TRUE (waitUntil ([&]
+                            { return workers.running() <= 1; }));
 
     workers.reapFinished();
     EXPECT_EQ (workers.running(), 1);
@@ -96,20 +100,21 @@ TEST (Workers, StopsOnDestructionAndRefusesJobsStartedWhileStopping)
 
 TEST (Workers, AReusingJobAfterAnEndedOneRunsOnTheWaitingThread)
 {
-    Workers workers (300ms);
+    // An idle lifetime that no pause of a busy machine outlasts: the second job must find the thread.
+    Workers workers (lumora::test::patience);
     std::atomic<int> ran { 0 };
     std::thread::id firstThread, secondThread;
 
     ASSERT_TRUE (workers.startReusing ([&] (std::stop_token)
                                        { firstThread = std::this_thread::get_id(); ++ran; }));
-    for (int i = 0; i < 200 && workers.running() > 0; ++i)
-        std::this_thread::sleep_for (5ms);
+    ASSERT_TRUE (waitUntil ([&]
+                            { return workers.running() == 0; }));
     ASSERT_EQ (ran, 1);
 
     ASSERT_TRUE (workers.startReusing ([&] (std::stop_token)
                                        { secondThread = std::this_thread::get_id(); ++ran; }));
-    for (int i = 0; i < 200 && workers.running() > 0; ++i)
-        std::this_thread::sleep_for (5ms);
+    ASSERT_TRUE (waitUntil ([&]
+                            { return workers.running() == 0; }));
     ASSERT_EQ (ran, 2);
     EXPECT_EQ (firstThread, secondThread);
     EXPECT_EQ (workers.threads(), 1);
@@ -132,20 +137,17 @@ TEST (Workers, AThreadWithoutAJobEndsAfterItsIdleLifetimeAndIsReaped)
     Workers workers (100ms);
     ASSERT_TRUE (workers.startReusing ([] (std::stop_token) {}));
 
-    for (int i = 0; i < 200 && workers.threads() > 0; ++i)
-    {
-        std::this_thread::sleep_for (10ms);
-        workers.reapFinished();
-    }
-    EXPECT_EQ (workers.threads(), 0);
+    EXPECT_TRUE (waitUntil ([&]
+                            {
+                                workers.reapFinished();
+                                return workers.threads() == 0; }));
 
     // And the next job gets a new thread.
     std::atomic<bool> ran { false };
     ASSERT_TRUE (workers.startReusing ([&ran] (std::stop_token)
                                        { ran = true; }));
-    for (int i = 0; i < 200 && ! ran; ++i)
-        std::this_thread::sleep_for (5ms);
-    EXPECT_TRUE (ran);
+    EXPECT_TRUE (waitUntil ([&]
+                            { return ran.load(); }));
 }
 
 TEST (Workers, WhatAJobHoldsIsReleasedBeforeItCountsAsEnded)
@@ -154,29 +156,27 @@ TEST (Workers, WhatAJobHoldsIsReleasedBeforeItCountsAsEnded)
     auto held = std::make_shared<int> (1);
     std::weak_ptr<int> watch = held;
     ASSERT_TRUE (workers.start ([held = std::move (held)] (std::stop_token) {}));
-    for (int i = 0; i < 200 && workers.running() > 0; ++i)
-        std::this_thread::sleep_for (5ms);
-    EXPECT_EQ (workers.running(), 0);
+    EXPECT_TRUE (waitUntil ([&]
+                            { return workers.running() == 0; }));
     EXPECT_TRUE (watch.expired());
 }
 
 TEST (Workers, APlainJobsThreadEndsWithItAndIsNeverReused)
 {
-    Workers workers;
+    Workers workers (lumora::test::patience); // the waiting thread stays for the whole test
     std::atomic<bool> ran { false };
     ASSERT_TRUE (workers.startReusing ([&ran] (std::stop_token)
                                        { ran = true; }));
-    for (int i = 0; i < 200 && workers.running() > 0; ++i)
-        std::this_thread::sleep_for (5ms);
+    ASSERT_TRUE (waitUntil ([&]
+                            { return workers.running() == 0; }));
     ASSERT_TRUE (ran);
 
     // A plain job does not take the waiting thread, and its own thread ends with it.
     ASSERT_TRUE (workers.start ([] (std::stop_token) {}));
-    for (int i = 0; i < 200 && workers.threads() > 1; ++i)
-    {
-        std::this_thread::sleep_for (5ms);
-        workers.reapFinished();
-    }
+    EXPECT_TRUE (waitUntil ([&]
+                            {
+                                workers.reapFinished();
+                                return workers.threads() <= 1; }));
     EXPECT_EQ (workers.threads(), 1);
     EXPECT_EQ (workers.running(), 0);
 }

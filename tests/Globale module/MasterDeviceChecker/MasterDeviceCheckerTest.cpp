@@ -90,7 +90,8 @@ TEST_F (MasterDeviceCheckerRun, ShutdownEndsARunningCheck)
 
     MasterDeviceChecker checker (&master.data, &master.tcpip, &master.broadcast, master.workers);
     checker.StartCheck();
-    std::this_thread::sleep_for (200ms);
+    ASSERT_TRUE (waitUntil ([&]
+                            { return master.data.broadcastRunning.load(); }));
     EXPECT_FALSE (master.data.deviceCheckIdle);
 
     EXPECT_LT (master.shutDown(), 300ms);

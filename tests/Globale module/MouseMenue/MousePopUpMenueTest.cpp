@@ -260,6 +260,6 @@ TEST_F (RightClickMenu, AnswerOfAMenuThatWasDeletedReachesNothing)
 
     shortLived.reset();
     lateAnswer->modalStateFinished (MousePopUpMenue::preferencesId);
-    pumpMessagesFor (std::chrono::milliseconds (50));
+    dispatchPendingMessages();
     EXPECT_EQ (screen.windows.size(), 1u);
 }

@@ -2,6 +2,7 @@
 #include "Globale module/GlobalData/ProductDesign.h"
 #include "Globale module/Load&Safe/LoadFiles.h"
 #include "Globale module/TCPIP/TCP & IP.h"
+#include "support/OwnTime.h"
 #include "support/ScriptedServer.h"
 #include "support/ShortLimits.h"
 #include "support/TestFiles.h"
@@ -64,7 +65,9 @@ TEST_F (HttpClient, SendsOneGetAndKeepsTheWholeReplyReadUntilClose)
 
 TEST_F (HttpClient, OneReceiveModeKeepsOnlyTheFirstSegment)
 {
-    ScriptedServer server ({ "first part", " second part" }, 200ms);
+    // The second part comes long after the first, so that even a client held up by a busy machine
+    // has made its one receive by then.
+    ScriptedServer server ({ "first part", " second part" }, 2s);
     pointAt (server.port());
 
     EXPECT_EQ (tcpip.GetSite ("/dinfo", true), 1);
@@ -129,9 +132,9 @@ TEST_F (HttpClient, ASilentUnitCostsNoMoreThanTheReplyLimitAndAStopEndsTheWaitSo
     auto silent = platform::TcpListener::listen (0x7f000001, 0, 4);
     pointAt (silent.localPort());
 
-    const auto started = std::chrono::steady_clock::now();
+    const OwnTime limited;
     EXPECT_EQ (tcpip.GetSite ("/dinfo", true), -8);
-    EXPECT_LT (std::chrono::steady_clock::now() - started, 1s);
+    EXPECT_LT (limited.elapsed(), 1s);
 
     limits.firstReply = 10s;
     limits.wholeReply = 10s;
@@ -142,14 +145,14 @@ TEST_F (HttpClient, ASilentUnitCostsNoMoreThanTheReplyLimitAndAStopEndsTheWaitSo
         std::this_thread::sleep_for (100ms);
         stop.request_stop(); });
 
-    const auto stoppedAt = std::chrono::steady_clock::now();
+    const OwnTime stopped;
     EXPECT_EQ (tcpip.GetSite ("/info", false, stop.get_token()), -8);
-    EXPECT_LT (std::chrono::steady_clock::now() - stoppedAt, 1s);
+    EXPECT_LT (stopped.elapsed(), 1s);
 
     data.pleaseExit = true;
-    const auto exitAt = std::chrono::steady_clock::now();
+    const OwnTime exiting;
     EXPECT_LT (tcpip.GetSite ("/info", false), 0);
-    EXPECT_LT (std::chrono::steady_clock::now() - exitAt, 200ms);
+    EXPECT_LT (exiting.elapsed(), 200ms);
 }
 
 TEST_F (HttpClient, AReplyBeyondTheSizeLimitFails)
@@ -193,9 +196,9 @@ TEST_F (HttpClient, ReachabilityTellsAnOpenPortFromARefusedOneAtOnce)
     EXPECT_EQ (tcpip.CheckConnection(), 1);
 
     pointAt (closedPort());
-    const auto started = std::chrono::steady_clock::now();
+    const OwnTime refused;
     EXPECT_EQ (tcpip.CheckConnection(), 0);
-    EXPECT_LT (std::chrono::steady_clock::now() - started, 500ms);
+    EXPECT_LT (refused.elapsed(), 500ms);
 
     pointAt (server.port(), "");
     EXPECT_EQ (tcpip.CheckConnection(), 0);

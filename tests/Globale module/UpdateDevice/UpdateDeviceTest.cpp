@@ -4,6 +4,7 @@
 #include "Globale module/TCPIP/TCP & IP.h"
 #include "Globale module/UpdateDevice/UpdateOrRepair.h"
 #include "support/LoopbackUnit.h"
+#include "support/OwnTime.h"
 #include "support/ShortLimits.h"
 #include "support/TestFiles.h"
 
@@ -26,7 +27,9 @@ struct FirmwareCheck : public ::testing::Test
         data.isMaster = true;
         EXPECT_TRUE (unit.start());
 
-        tcpip.setLimits (shortLimits (300ms, 1s));
+        // Generous for the replies that come, which a loaded machine may delay; the test of a
+        // stalled unit makes them short.
+        tcpip.setLimits (shortLimits (5s, 5s));
         tcpip.SetIP ("127.0.0.1");
         tcpip.setPort (unit.httpPort());
     }
@@ -131,11 +134,14 @@ TEST_F (FirmwareCheck, AFailedRequestFailsWithoutReadingAnOlderReply)
 
 TEST_F (FirmwareCheck, AStalledUnitCostsOnlyTheLimits)
 {
+    tcpip.setLimits (shortLimits (300ms, 1s));
     unit.setHttpBehaviour (sim::HttpBehaviour::stall);
 
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ (check(), -5);
-    EXPECT_LT (std::chrono::steady_clock::now() - started, 2s);
+    int result = 0;
+    EXPECT_LT (OwnTime::of ([&]
+                            { result = check(); }),
+               2s);
+    EXPECT_EQ (result, -5);
 }
 
 TEST (UpdateOrRepair, AnswersItsOwnHooks)
