@@ -82,9 +82,16 @@ void PresetMain::SetSizeFactor (float size)
     resized();
 }
 
-PresetPictures PresetMain::decodePictures()
+PresetPictures PresetMain::decodePictures (std::stop_token stop)
 {
-    return { juce::ImageCache::getFromMemory (BinaryData::presetPage_jpg, BinaryData::presetPage_jpgSize), TableDemoComponent::folderIconImage() };
+    PresetPictures decoded;
+    if (stop.stop_requested())
+        return decoded;
+    decoded.background = juce::ImageCache::getFromMemory (BinaryData::presetPage_jpg, BinaryData::presetPage_jpgSize);
+    if (stop.stop_requested())
+        return {};
+    decoded.folderIcon = TableDemoComponent::folderIconImage();
+    return decoded;
 }
 
 void PresetMain::SetPictures (const PresetPictures& decoded)
@@ -333,6 +340,14 @@ void PresetMain::resized()
     layoutColumns();
     nameField->setBounds (nameFieldBounds (sizeFactor, productDesign->editorHeight));
     saveButton->setBounds (saveButtonBounds (sizeFactor, productDesign->editorHeight));
+}
+
+void PresetMain::visibilityChanged()
+{
+    // A hidden page lets its pictures go (the background alone is 16 MB); the framework's image
+    // cache keeps them a few seconds more, so showing the page again soon decodes nothing.
+    if (! isVisible())
+        usePictures ({});
 }
 
 void PresetMain::paint (juce::Graphics& g)

@@ -12,6 +12,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <stop_token>
 #include <vector>
 
 class GlobalData;
@@ -46,12 +47,12 @@ public:
         it before it sets the page's bounds. */
     void SetSizeFactor (float size);
 
-    /** Decodes the page's pictures. Safe on any thread: the editor's image-loading job calls it,
-        so that opening the page decodes nothing on the message thread. */
-    static PresetPictures decodePictures();
+    /** Decodes the page's pictures; safe on any thread. Nothing more is decoded once stop is
+        requested: the pictures then come back null. */
+    static PresetPictures decodePictures (std::stop_token stop = {});
 
     /** Takes pictures decoded elsewhere. Until it has them, the page decodes them itself when it
-        is first painted. */
+        is painted: the page holds its pictures only while it shows. */
     void SetPictures (const PresetPictures& decoded);
 
     /** Lists a folder into the PresetList and into the lists of level index + 1. */
@@ -71,6 +72,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void visibilityChanged() override;
 
     /** "Save": asks the processor to save under the typed name in the current folder. */
     void buttonClicked (juce::Button*) override;

@@ -20,9 +20,22 @@ public:
     PictureLoading (GlobalData& globalData, Workers& workers);
     ~PictureLoading();
 
-    /** Starts the jobs; the pictures arrive through the window's loadingStripArrived and
-        picturesArrived, and the preset page's pictures after them. */
-    void start (ZentavoEditor& window);
+    using FrameSize = EditorPictures::FrameSize;
+
+    /** Starts the jobs, with the film strips' frames at the sizes the window draws them; the
+        pictures arrive through the window's loadingStripArrived and picturesArrived. */
+    void start (ZentavoEditor& window, FrameSize knobFrame, FrameSize loadingFrame);
+
+    /** The knob strip again for frames drawn at another size (the size setting changed); it
+        arrives through the window's knobStripArrived. Nothing when that size is already asked for. */
+    void fitKnobStrip (ZentavoEditor& window, FrameSize knobFrame);
+
+    /** The loading strip again (after the window let it go, or for another size); it arrives
+        through the window's loadingStripArrived. Nothing when that size is already asked for. */
+    void fitLoadingStrip (ZentavoEditor& window, FrameSize loadingFrame);
+
+    /** The loading strip is let go: the next fitLoadingStrip decodes it again. */
+    void loadingStripReleased() noexcept { loadingFrameAsked = {}; }
 
     /** True from the start until the window has taken the pictures (or none could be decoded). */
     bool areImagesLoading() const noexcept { return imagesLoading; }
@@ -32,10 +45,17 @@ public:
     void stop() noexcept { quitting->store (true); }
 
 private:
+    /** The instance keeps a knob strip held at that frame size. */
+    static bool isKnobStripKept (GlobalData& data, FrameSize held);
+    static FrameSize frameSizeOf (const juce::Image& strip) noexcept;
+    /** The instance's knob strip at that frame size, decoded (and kept with the instance) unless it has it. */
+    static juce::Image knobStripFor (GlobalData& data, EditorPictures& store, FrameSize held, std::stop_token stop);
+
     GlobalData& globalData;
     Workers& workers;
     juce::SharedResourcePointer<EditorPictures> pictures;
     bool imagesLoading = false;
+    FrameSize knobFrameAsked, loadingFrameAsked;
 
     /** Raised when the window goes: the picture job stops at its next check. Shared with the job. */
     std::shared_ptr<std::atomic<bool>> quitting = std::make_shared<std::atomic<bool>> (false);

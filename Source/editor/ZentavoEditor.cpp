@@ -19,6 +19,11 @@ using ComponentSetup::white;
 namespace
 {
 constexpr juce::uint32 mainPageMark = 0xff323e44;
+
+EditorPictures::FrameSize frameSizeOf (const juce::Rectangle<int>& drawnIn)
+{
+    return { drawnIn.getWidth(), drawnIn.getHeight() };
+}
 }
 
 ZentavoEditor::ZentavoEditor (LumoraRCProcessor& processorToUse,
@@ -89,7 +94,8 @@ ZentavoEditor::ZentavoEditor (LumoraRCProcessor& processorToUse,
 
     addChildComponent (frontPanel.getClippingLed());
 
-    pictureLoading.start (*this);
+    const auto plan = computeEditorLayout (globalData->sizeFactor, *productDesign);
+    pictureLoading.start (*this, frameSizeOf (plan.knobs[0]), frameSizeOf (plan.loadingKnob));
 
     setSize (800, 219);
 
@@ -164,7 +170,34 @@ void ZentavoEditor::createKnobRow()
 
 void ZentavoEditor::loadingStripArrived (const juce::Image& loading)
 {
+    // Late for a page that no longer shows the loading knob: let it go at once.
+    if (! frontPanel.getLoadingKnob().isVisible())
+    {
+        pictureLoading.loadingStripReleased();
+        return;
+    }
     frontPanel.loadingStripArrived (loading);
+}
+
+void ZentavoEditor::knobStripArrived (const juce::Image& knobs)
+{
+    frontPanel.knobStripArrived (knobs);
+}
+
+void ZentavoEditor::fitFilmStrips()
+{
+    if (! pictureLoading.areImagesLoading())
+        pictureLoading.fitKnobStrip (*this, frameSizeOf (layout.knobs[0]));
+
+    if (frontPanel.getLoadingKnob().isVisible())
+    {
+        pictureLoading.fitLoadingStrip (*this, frameSizeOf (layout.loadingKnob));
+    }
+    else if (frontPanel.hasLoadingStrip())
+    {
+        frontPanel.releaseLoadingStrip();
+        pictureLoading.loadingStripReleased();
+    }
 }
 
 void ZentavoEditor::picturesArrived (const juce::Image& front, const juce::Image& frontGrey, const juce::Image& missing, const juce::Image& strip)
@@ -174,6 +207,7 @@ void ZentavoEditor::picturesArrived (const juce::Image& front, const juce::Image
 
     choosePageAfterLoading();
     pictureLoading.finished();
+    fitFilmStrips();
     repaint();
 }
 
@@ -290,6 +324,7 @@ void ZentavoEditor::applyVisibility (const PageVisibility& plan)
     setVisibility (&firmware.getUpdateLabel(), plan.updateLabel);
     setVisibility (ignoreZeroPresetToggle.get(), plan.ignoreZeroPresetToggle);
     setVisibility (ignoreZeroPresetLabel.get(), plan.ignoreZeroPresetLabel);
+    fitFilmStrips();
 }
 
 // Layout ----------------------------------------------------------------------------------
@@ -361,6 +396,8 @@ void ZentavoEditor::resized()
 
     frontPanel.getFrontPanel().setBounds (layout.frontPanel);
     frontPanel.getFrontPanelGrey().setBounds (layout.frontPanel);
+
+    fitFilmStrips();
 }
 
 // Timer -----------------------------------------------------------------------------------

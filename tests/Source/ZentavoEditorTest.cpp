@@ -326,6 +326,43 @@ TEST (ZentavoEditor, PaintsEachPageAsItShouldLook)
     }
 }
 
+TEST (ZentavoEditor, HoldsTheFilmStripsAtTheSizeItDrawsThemAndTheLoadingStripOnlyWhileItShows)
+{
+    OpenWindow window;
+    ASSERT_TRUE (window.loaded);
+    auto& editor = *window.editor;
+    const auto loadingLook = [&]() -> const LookAndFeelSlider&
+    { return dynamic_cast<const LookAndFeelSlider&> (editor.getLoadingKnob().getLookAndFeel()); };
+
+    for (const float size : { 0.1f, 1.0f, 0.0f })
+    {
+        SCOPED_TRACE (size);
+        window.data().sizeFactor = size;
+        editor.resized();
+        const auto knob = editor.getLayout().knobs[0];
+        const auto loadingKnob = editor.getLayout().loadingKnob;
+
+        // The knob strip, with its 180 frames each as large as a knob; the instance keeps it.
+        ASSERT_TRUE (pumpMessagesUntil ([&]
+                                        { return editor.getKnobStrip().getWidth() == knob.getWidth(); },
+                                        picturesDecoded));
+        EXPECT_EQ (editor.getKnobStrip().getHeight(), 180 * knob.getHeight());
+        EXPECT_EQ (window.data().knobFilmStrip.get().getWidth(), knob.getWidth());
+
+        // The loading strip goes with the main page and comes back with a page that animates.
+        window.showPage (GuiPage::main);
+        window.snapshot();
+        EXPECT_EQ (loadingLook().getFrameCount(), 0);
+        window.showPage (GuiPage::firmwareUpdate);
+        window.snapshot();
+        ASSERT_TRUE (pumpMessagesUntil ([&]
+                                        { return loadingLook().getFrameCount() == 150; },
+                                        picturesDecoded));
+        EXPECT_EQ (loadingLook().getFrameWidth(), loadingKnob.getWidth());
+        EXPECT_EQ (loadingLook().getFrameHeight(), loadingKnob.getHeight());
+    }
+}
+
 TEST (ZentavoEditor, PresetsAndHomeSwitchBetweenTheMainAndThePresetPage)
 {
     // A unit that answers: without one, a slow run meets the check of the lost connection, which

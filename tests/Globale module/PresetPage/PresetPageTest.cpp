@@ -737,6 +737,32 @@ TEST (PresetPageGeometry, PlacesColumnsNameFieldAndSaveButtonAtTheSizeSetting)
     }
 }
 
+TEST_F (PageFixture, HoldsItsPicturesOnlyWhileItShows)
+{
+    open();
+    page->setVisible (true);
+    const auto decoded = PresetMain::decodePictures();
+    ASSERT_TRUE (decoded.background.isValid());
+    const auto unheld = decoded.background.getReferenceCount();
+
+    page->SetPictures (decoded);
+    EXPECT_GT (decoded.background.getReferenceCount(), unheld);
+
+    // Hidden, the page lets them go; shown and painted again, it has them back.
+    page->setVisible (false);
+    EXPECT_EQ (decoded.background.getReferenceCount(), unheld);
+    page->setVisible (true);
+    const auto image = page->createComponentSnapshot (page->getLocalBounds());
+    EXPECT_GT (decoded.background.getReferenceCount(), unheld);
+
+    // A decode told to stop leaves the rest undone.
+    std::stop_source stopped;
+    stopped.request_stop();
+    const auto none = PresetMain::decodePictures (stopped.get_token());
+    EXPECT_FALSE (none.background.isValid());
+    EXPECT_FALSE (none.folderIcon.isValid());
+}
+
 TEST_F (PageFixture, PaintsRowsIconsAndPageAsSeen)
 {
     folder ("Bass");
