@@ -186,10 +186,10 @@ juce::Image EditorPictures::decodeParts (const char* name, std::stop_token stop,
         decodeParts();
     }
 
-    if (stop.stop_requested())
-        return {};
-
-    auto whole = joinTopToBottom (decoded, stop);
+    // The parts go back to the system also when stopped: a window that stops a decode opens again.
+    juce::Image whole;
+    if (! stop.stop_requested())
+        whole = joinTopToBottom (decoded, stop);
     decoded.clear();
     platform::releaseFreedMemory();
     return whole;

@@ -5,6 +5,8 @@
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/Workers.h"
 
+#include "platform/Memory.h"
+
 PictureLoading::PictureLoading (GlobalData& globalDataToUse, Workers& workersToUse)
     : globalData (globalDataToUse)
     , workers (workersToUse)
@@ -88,16 +90,34 @@ void PictureLoading::fitLoadingStrip (ZentavoEditor& window, FrameSize loadingFr
         return;
     loadingFrameAsked = held;
 
+    // A decode for another size is not needed any more.
+    loadingStripStop->request_stop();
+    loadingStripStop = std::make_shared<std::stop_source>();
+
     juce::Component::SafePointer<ZentavoEditor> safeEditor (&window);
     workers.reapFinished();
-    workers.start ([safeEditor, stopFlag = quitting, held] (std::stop_token stop)
+    workers.start ([safeEditor, stopFlag = quitting, held, unneeded = loadingStripStop] (std::stop_token stop)
                    {
-        auto loading = EditorPictures::loadingStrip (held, stop);
-        if (stop.stop_requested() || stopFlag->load())
+        // Stops when the instance goes or when the window no longer shows the loading knob.
+        const std::stop_callback instanceGoing (stop, [unneeded] { unneeded->request_stop(); });
+        auto loading = EditorPictures::loadingStrip (held, unneeded->get_token());
+        if (unneeded->stop_requested() || stopFlag->load())
             return;
         juce::MessageManager::callAsync ([safeEditor, loading] {
             if (auto* editor = safeEditor.getComponent())
                 editor->loadingStripArrived (loading); }); });
+}
+
+void PictureLoading::loadingStripReleased()
+{
+    loadingFrameAsked = {};
+    loadingStripStop->request_stop(); // a decode still under way is not needed any more
+    loadingStripStop = std::make_shared<std::stop_source>();
+
+    // Several megabytes freed at once stay with the process unless it hands them back.
+    workers.reapFinished();
+    workers.start ([] (std::stop_token)
+                   { platform::releaseFreedMemory(); });
 }
 
 bool PictureLoading::isKnobStripKept (GlobalData& data, FrameSize held)

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <stop_token>
 
 class GlobalData;
 class Workers;
@@ -34,15 +35,20 @@ public:
         through the window's loadingStripArrived. Nothing when that size is already asked for. */
     void fitLoadingStrip (ZentavoEditor& window, FrameSize loadingFrame);
 
-    /** The loading strip is let go: the next fitLoadingStrip decodes it again. */
-    void loadingStripReleased() noexcept { loadingFrameAsked = {}; }
+    /** The window let the loading strip go: the next fitLoadingStrip decodes it again, and the
+        memory it held goes back to the system. */
+    void loadingStripReleased();
 
     /** True from the start until the window has taken the pictures (or none could be decoded). */
     bool areImagesLoading() const noexcept { return imagesLoading; }
     void finished() noexcept { imagesLoading = false; }
 
     /** The jobs stop at their next check. */
-    void stop() noexcept { quitting->store (true); }
+    void stop() noexcept
+    {
+        quitting->store (true);
+        loadingStripStop->request_stop();
+    }
 
 private:
     /** The instance keeps a knob strip held at that frame size. */
@@ -56,6 +62,9 @@ private:
     juce::SharedResourcePointer<EditorPictures> pictures;
     bool imagesLoading = false;
     FrameSize knobFrameAsked, loadingFrameAsked;
+
+    /** Stops the loading strip's decode once the window no longer needs it. Shared with the job. */
+    std::shared_ptr<std::stop_source> loadingStripStop = std::make_shared<std::stop_source>();
 
     /** Raised when the window goes: the picture job stops at its next check. Shared with the job. */
     std::shared_ptr<std::atomic<bool>> quitting = std::make_shared<std::atomic<bool>> (false);
