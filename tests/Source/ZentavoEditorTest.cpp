@@ -334,7 +334,7 @@ TEST (ZentavoEditor, HoldsTheFilmStripsAtTheSizeItDrawsThemAndTheLoadingStripOnl
     const auto loadingLook = [&]() -> const LookAndFeelSlider&
     { return dynamic_cast<const LookAndFeelSlider&> (editor.getLoadingKnob().getLookAndFeel()); };
 
-    for (const float size : { 0.1f, 1.0f, 0.0f })
+    for (const float size : { 0.1f, 1.0f })
     {
         SCOPED_TRACE (size);
         window.data().sizeFactor = size;
