@@ -3,6 +3,7 @@
 #include "support/FakeUnit.h"
 #include "support/MessagePump.h"
 #include "support/OpenWindow.h"
+#include "support/ThreadedSuite.h"
 
 #include "Globale module/GlobalData/GlobalData.h"
 
@@ -26,6 +27,8 @@ juce::Point<int> scaledPoint (int x, int y, float size)
     return { scaledLength (static_cast<float> (x), size), scaledLength (static_cast<float> (y), size) };
 }
 }
+
+LUMORA_THREADED_SUITE (ZentavoEditor);
 
 TEST (ZentavoEditor, AnInstanceClosedAsItsFirstWindowOpensEndsWithoutDecodingThePictures)
 {
