@@ -1,53 +1,39 @@
 #pragma once
 
-#include "EditorPictures.h"
-#include "HostState.h"
-#include "Knob.h"
-#include "KnobMap.h"
-#include "MeterAngleTable.h"
-#include "MyImageButton.h"
-#include "PendingJob.h"
-#include "PresetOverwriteQuestion.h"
-#include "StateMessage.h"
-#include "UnitLink.h"
-#include "UnitRequestSender.h"
-#include "UnitRows.h"
+#include "Source/editor/EditorPictures.h"
+#include "Source/presets/PresetStore.h"
+#include "Source/processor/HostParameters.h"
+#include "Source/processor/InstanceServices.h"
+#include "Source/processor/KnobSync.h"
+#include "Source/processor/PanelControls.h"
+#include "Source/processor/StateReceiver.h"
+#include "Source/processor/UnitExchange.h"
+#include "Source/processor/UnitInfoReads.h"
+#include "Source/unit/UnitConnection.h"
 
-#include "Globale module/DeviceFinder/UnitReadLog.h"
-#include "Globale module/GlobalData/GlobalData.h"
-#include "Globale module/GlobalData/ProductDesign.h"
 #include "Globale module/GlobalData/SharedClock.h"
-#include "Globale module/GlobalData/Workers.h"
-#include "Globale module/Load&Safe/LoadFiles.h"
-
-class Broadcast;
-class MasterDeviceChecker;
-class PluginCommunication;
-class TCPIP;
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <array>
 #include <atomic>
-#include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <vector>
 
 /** The host-facing processor of every deliverable. Audio passes through untouched; the processor
     owns everything an instance consists of and keeps the nine knobs and the unit in step from its
-    40 ms tick. The host sees nine legacy parameters named by the knob labels. */
+    40 ms tick. The host sees nine legacy parameters named by the knob labels.
+
+    It is a table of contents: the framework's calls, the tick and the operations named for the
+    processor each call the collaborator that does the work, declared below in the order they are
+    built (and in reverse, released). */
 class LumoraRCProcessor : public juce::AudioProcessor
 {
 public:
     static constexpr int tickPeriodMs = 40;
-    static constexpr int placeholderCount = 6;
-    static constexpr int valueSlots = 20;
+    static constexpr int placeholderCount = HostParameters::placeholderCount;
+    static constexpr int valueSlots = KnobSync::valueSlots;
 
     LumoraRCProcessor();
     ~LumoraRCProcessor() override;
@@ -100,61 +86,40 @@ public:
         a worker reads them, and a later call stores what it found. */
     void refreshDeviceInfo();
 
-    // The exchange with the unit, run by the tick on the message thread. Nothing here waits for
-    // the unit: the tick has the workers wait for its rows, port and serial number and goes on
-    // with their results on a later pass; requests go out through the ordered sender. -----------
-    /** Takes the knob components' values as the values to compare and send. */
-    void copyKnobValues();
-
-    /** Two-way synchronisation with the rows the tick waited for: applies what the unit changed,
-        queues what changed here and sends it, at most one request about every 100 ms. 1. */
-    int syncKnobsWithDevice();
-
-    /** Sends every knob and switch after the host restored a state. */
-    void uploadAllKnobs();
-
-    /** First contact: the unit's values become the plug-in's. */
-    void pullDeviceState();
-
-    /** Sends the first six knobs again after Deactivate was switched off. */
-    void resendKnobValues();
-
-    /** The unit's UDP state port, read from "/info"; 0 when it cannot be read. Waits for the unit:
-        for workers only. */
-    int GetDevicePort();
-
-    /** The unit's serial number from "/dinfo", or "Error". Waits for the unit: for workers only. */
-    std::string GetSerialFromDevice();
-
-    /** Receives one state datagram and parses it, or counts a missing one; after more than ten
-        missing ones tests whether the unit is still there. Waits: for workers only. */
-    void receiveDeviceState (std::stop_token stop = {});
-
-    /** Parses one state message into the unit's rows and moves the needle. */
-    void parseDeviceState (std::string_view message);
+    // The exchange with the unit (KnobSync, StateReceiver, UnitInfoReads). ---------------------
+    void copyKnobValues() { knobSync.copyKnobValues(); }
+    int syncKnobsWithDevice() { return knobSync.syncKnobsWithDevice(); }
+    void uploadAllKnobs() { knobSync.uploadAllKnobs(); }
+    void pullDeviceState() { knobSync.pullDeviceState(); }
+    void resendKnobValues() { knobSync.resendKnobValues(); }
+    int GetDevicePort() { return unitInfo.GetDevicePort(); }
+    std::string GetSerialFromDevice() { return unitInfo.GetSerialFromDevice(); }
+    void receiveDeviceState (std::stop_token stop = {}) { receiver.receiveDeviceState (stop); }
+    void parseDeviceState (std::string_view message) { receiver.parseDeviceState (message); }
 
     /** Replaces the connection to the unit (tests play the unit through their own). */
     void setUnitLink (std::unique_ptr<UnitLink> link);
 
     using DeviceRows = StateMessage::Rows;
-    DeviceRows getDeviceRows() const;
+    DeviceRows getDeviceRows() const { return receiver.getDeviceRows(); }
 
-    bool isDeviceReady() const noexcept { return deviceReady; }
-    bool isSyncThreadRunning() const noexcept { return syncThreadRunning; }
-    bool isSenderRunning() const { return requestSender->isBusy(); }
+    bool isDeviceReady() const noexcept { return knobSync.isDeviceReady(); }
+    bool isSyncThreadRunning() const noexcept { return exchange.isSyncThreadRunning(); }
+    bool isSenderRunning() const { return connection.sender().isBusy(); }
     /** True while a worker waits for the unit on behalf of the tick. */
-    bool isWaitingForUnit() const;
+    bool isWaitingForUnit() const { return exchange.isWaitingForRows() || unitInfo.isWaitingForUnit(); }
     /** True while the result of such a wait waits for the next pass to take it. */
-    bool hasUnitAnswersToTake() const;
-    std::string getKnobRequest() const { return knobRequest; }
+    bool hasUnitAnswersToTake() const { return exchange.hasRowsToTake() || unitInfo.hasAnswersToTake(); }
+    std::string getKnobRequest() const { return knobSync.getKnobRequest(); }
     bool isEditorOpen() const noexcept { return editorOpen; }
     void setEditorOpen (bool isOpen) noexcept { editorOpen = isOpen; }
 
+    // The panel and the presets (PanelControls, PresetStore). -----------------------------------
     /** Creates the knob components once; later calls do nothing. */
-    void createKnobComponents();
+    void createKnobComponents() { panel.createKnobComponents(); }
 
     /** Loads a preset file into the knobs and switches; the unit gets them with the next sync. */
-    void loadPresetFile (const std::string& path);
+    void loadPresetFile (const std::string& path) { presets.loadPresetFile (path); }
 
     /** Saves the knobs to GlobalData::presetSaveName, asking first when the file exists. */
     void savePresetWithOverwriteCheck();
@@ -163,176 +128,68 @@ public:
     static void SafeCustomPreset_Callback (int result, juce::WeakReference<LumoraRCProcessor> processor, const juce::File& preset);
 
     /** The folder that holds every preset file. */
-    juce::File getPresetRoot() const;
+    juce::File getPresetRoot() const { return presets.getPresetRoot(); }
 
     /** Replaces the box that asks before a preset is overwritten (tests answer it themselves). */
-    void setPresetOverwriteQuestion (std::unique_ptr<PresetOverwriteQuestion> question);
+    void setPresetOverwriteQuestion (std::unique_ptr<PresetOverwriteQuestion> question) { presets.setPresetOverwriteQuestion (std::move (question)); }
 
     bool isStatePending() const noexcept { return statePending; }
-    MyImageButton* getBypassButton() const noexcept { return bypassButton.get(); }
-    MyImageButton* getHz60Button() const noexcept { return hz60Button.get(); }
-    MyImageButton* getHz120Button() const noexcept { return hz120Button.get(); }
-    MyImageButton* getEqCompButton() const noexcept { return eqCompButton.get(); }
-    MyImageButton* getDeactivateButton() const noexcept { return deactivateButton.get(); }
-    const MeterAngleTable& getMeterAngleTable() const noexcept { return meterAngleTable; }
+    MyImageButton* getBypassButton() const noexcept { return &panel.getBypassButton(); }
+    MyImageButton* getHz60Button() const noexcept { return &panel.getHz60Button(); }
+    MyImageButton* getHz120Button() const noexcept { return &panel.getHz120Button(); }
+    MyImageButton* getEqCompButton() const noexcept { return &panel.getEqCompButton(); }
+    MyImageButton* getDeactivateButton() const noexcept { return &panel.getDeactivateButton(); }
+    const MeterAngleTable& getMeterAngleTable() const noexcept { return receiver.getMeterAngleTable(); }
 
-    GlobalData* getGlobalData() const noexcept { return globalData.get(); }
-    const ProductDesign* getProductDesign() const noexcept { return productDesign.get(); }
-    SafeAndLoad* getSafeAndLoad() const noexcept { return safeAndLoad.get(); }
-    TCPIP* getTcpip() const noexcept { return tcpip.get(); }
-    Broadcast* getBroadcast() const noexcept { return broadcast.get(); }
-    PluginCommunication* getPluginCommunication() const noexcept { return pluginCommunication.get(); }
-    MasterDeviceChecker* getMasterDeviceChecker() const noexcept { return masterDeviceChecker.get(); }
+    // The instance's services. -------------------------------------------------------------
+    GlobalData* getGlobalData() const noexcept { return services.getGlobalData(); }
+    const ProductDesign* getProductDesign() const noexcept { return services.getProductDesign(); }
+    SafeAndLoad* getSafeAndLoad() const noexcept { return services.getSafeAndLoad(); }
+    TCPIP* getTcpip() const noexcept { return services.getTcpip(); }
+    Broadcast* getBroadcast() const noexcept { return services.getBroadcast(); }
+    PluginCommunication* getPluginCommunication() const noexcept { return services.getPluginCommunication(); }
+    MasterDeviceChecker* getMasterDeviceChecker() const noexcept { return services.getMasterDeviceChecker(); }
     /** Knob component i, made first when called on the message thread; null outside 0..8. */
     Knob* getKnob (int index);
-    bool areKnobsCreated() const noexcept { return knobsCreated; }
-    bool isDeviceSearchStarted() const noexcept { return finderStarted; }
+    bool areKnobsCreated() const noexcept { return panel.areKnobsCreated(); }
+    bool isDeviceSearchStarted() const noexcept { return services.isDeviceSearchStarted(); }
 
 private:
     /** The 40 ms tick, called by the process's shared clock on the message thread. */
     void timerCallback();
 
-    static juce::AudioProcessorValueTreeState::ParameterLayout createPlaceholderParameters();
+    // Declared first, so built first and released last: while the processor is built and while it
+    // goes, a caller off the message thread holds the message thread off, so that every member
+    // below (the parameter tree's timer, the components, GlobalData, which closes the instance's
+    // windows) is made and released with no timer or message running beside it.
+    std::unique_ptr<juce::MessageManagerLock> messageThreadHold;
 
-    std::vector<float> knobValues() const;
-    Knob* existingKnob (int index) const noexcept;
-    void applyRestoreSteps (const std::vector<RestoreStep>& steps, bool fromHost);
-    bool writePresetFile (const juce::File& preset) const;
-
-    /** Tells the user why a preset was not loaded or saved, as the preset page tells its own refusals. */
-    void tellAboutPreset (const juce::String& message) const;
-
-    // Unit exchange
-    static constexpr int rowWaitAttempts = 11;
-    static constexpr int rowWaitSleepMs = 100;
-    static constexpr int requestPacingMs = 100;
-    static constexpr int missingReceivesBeforeTest = 10;
-
-    /** How a wait for the unit's rows stands for the step that asked. */
-    enum class RowsWait
-    {
-        waiting, // a worker still waits; the step goes on in a later pass
-        arrived, // current rows are there (or "/info" answered): the step goes on
-        failed // "/info" gave nothing: the step is skipped, a later pass tries again
-    };
-    struct RowsWaitResult
-    {
-        RowsWait outcome;
-        UnitRows::Ticket ticket;
-    };
-    struct UnitInfo
-    {
-        std::string serial;
-        int port;
-    };
-
-    void exchangeWithUnit();
-    bool devicePortKnown();
-    RowsWait awaitDeviceRows (bool receiveFirst);
-    RowsWaitResult waitForDeviceRows (bool receiveFirst, std::stop_token stop);
-    void parseDeviceState (std::string_view message, UnitRows::Ticket ticket);
-
-    // The knobs and switches belong to the message thread; a host call from another thread leaves
-    // its changes to them here, and the message thread's next pass applies them.
-    struct PanelChanges
-    {
-        std::array<std::optional<float>, KnobMap::knobCount> knobs {};
-        std::map<MyImageButton*, int> switches;
-    };
-    void moveKnob (int index, float value);
-    void showSwitch (MyImageButton& button, int state);
-    void applyPanelChanges();
-    void recomputeKnobScale (const DeviceRows& rows);
-    std::string buildQueuedRequest (const std::vector<int>& queue, const DeviceRows& rows);
-    std::optional<float> unitValueToSend (int index, const StateMessage::Row& row) const;
-    void showUnitValue (int index, float unitValue);
-    void startReceiveThread();
-    void startDeviceSearch();
-    void startDeviceChecker();
-    void reportConnectionLost();
-    std::optional<std::string> requestPage (const std::string& page, bool wholeReplyInOneRecv);
-    void logUnusableReply (UnitReadLog::Read read, const std::optional<std::string>& reply, int line);
-    MyImageButton* switchButton (int index) const;
-
-    /** A switch's value and changed flag in GlobalData, by its index among the host's values. */
-    struct SwitchState
-    {
-        int index;
-        std::atomic<int>& value;
-        RequestFlag& changed;
-    };
-    std::array<SwitchState, 4> switchStates() const;
-    SwitchState switchStateOf (int index) const;
-
-    // Declared first, so released last: a destructor that runs off the message thread takes it,
-    // and every member below (the parameter tree's timer, the components, GlobalData, which
-    // closes the instance's windows) goes while the message thread is held off.
-    std::unique_ptr<juce::MessageManagerLock> releaseLock;
-
-    std::atomic<bool> syncThreadRunning { false };
-    std::string knobRequest;
-    juce::AudioProcessorValueTreeState parameterTree;
-    std::atomic<bool> statePending { false };
-    std::unique_ptr<ProductDesign> productDesign;
-    std::unique_ptr<GlobalData> globalData;
-    std::unique_ptr<SafeAndLoad> safeAndLoad;
-    std::unique_ptr<TCPIP> tcpip;
-    std::unique_ptr<PluginCommunication> pluginCommunication;
-    std::unique_ptr<Broadcast> broadcast;
-    std::unique_ptr<UnitLink> unitLink;
-    std::unique_ptr<UnitRequestSender> requestSender; // every request to the unit, in order
-    std::unique_ptr<MyImageButton> bypassButton;
-    std::unique_ptr<MyImageButton> hz120Button;
-    std::unique_ptr<MyImageButton> hz60Button;
-    std::unique_ptr<MyImageButton> eqCompButton;
-    std::unique_ptr<MyImageButton> deactivateButton;
-    std::unique_ptr<MasterDeviceChecker> masterDeviceChecker;
+    juce::AudioProcessorValueTreeState parameterTree; // the six placeholders
+    std::atomic<bool> statePending { false }; // a restored host state waits for its upload
     std::atomic<bool> editorOpen { false };
-    std::atomic<int> emptyReceiveCount { 0 };
-    std::vector<std::unique_ptr<Knob>> knobs;
     std::atomic<bool> inTick { false };
     bool firstTickDone = false; // message thread only
-    std::array<float, valueSlots> currentValues {};
-    std::array<float, valueSlots> lastSentValues {};
-    std::array<bool, valueSlots> sendPending {}; // queued and not yet sent: survives the pacing
 
-    /** The unit value a knob's position stands for while the knob stays there: the unit's own
-        value when the unit set the knob, the step nearest the host's value when the host did. The
-        knob's grid cannot hold every step of the unit, so its position alone would lose one. */
-    struct ShownUnitValue
-    {
-        float knobValue;
-        float unitValue;
-    };
-    std::array<std::optional<ShownUnitValue>, valueSlots> shownUnitValues {};
-    UnitRows unitRows;
-    PendingJob<RowsWaitResult> rowsJob;
-    PendingJob<int> portJob;
-    PendingJob<UnitInfo> unitInfoJob;
-    bool wasConnected = false;
-    DeviceRows previousRows {};
-    std::array<float, valueSlots> knobScale {};
-    std::atomic<bool> knobsCreated { false };
-    std::atomic<bool> deviceReady { false };
-    std::atomic<bool> finderStarted { false };
-    std::mutex receiveMutex; // one state receive at a time, whichever thread asks
-    std::mutex panelMutex;
-    PanelChanges panelChanges;
-    std::array<std::atomic<float>, KnobMap::knobCount> knobStartValues {}; // host values before the knobs exist
-    std::atomic<bool> panelChangesPending { false };
-    MeterAngleTable meterAngleTable;
-    std::mutex needleMutex; // receives and "/info" replies move the needle from different workers
-    NeedleSmoother needleSmoother;
-    std::unique_ptr<PresetOverwriteQuestion> overwriteQuestion;
+    InstanceServices services; // threads, shared state, settings, HTTP client, instances, discovery
+    GlobalData& globalData;
+    UnitConnection connection; // the link to the unit and the ordered sender
+    PanelControls panel; // the knobs and switches
+    HostParameters hostParameters;
+    StateReceiver receiver; // the unit's rows and the meter needle
+    UnitInfoReads unitInfo; // the unit's port and serial number
+    KnobSync knobSync; // the values both ways
+    UnitExchange exchange; // the tick's step with a connected unit
+    PresetStore presets; // host state and preset files
 
     // Holds the window's decoded pictures for the life of the instance, so that reopening the
     // window does not decode them again; they are shared by every instance of the process.
     juce::SharedResourcePointer<EditorPictures> editorPictures;
 
-    std::unique_ptr<SharedClock::Beat> tickBeat; // the 40 ms tick
+    // After everything the jobs use: raises please-exit and ends every job before any of it goes.
+    InstanceServices::JobsStop jobsStop { services };
 
-    // Declared last: its threads end before anything they use is released.
-    Workers workers;
+    // Last, so it stops first: no tick runs while the rest goes.
+    std::unique_ptr<SharedClock::Beat> tickBeat;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (LumoraRCProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LumoraRCProcessor)

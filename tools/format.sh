@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Formats our C++ sources with clang-format-14, or checks them: tools/format.sh [--check]
+# The check also makes sure that docs/ARCHITECTURE.md names only functions that exist.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,6 +9,7 @@ mapfile -t files < <(git ls-files '*.cpp' '*.h' | grep -v -e '/shim/' -e 'vst2-h
 if [[ "${1:-}" == "--check" ]]; then
     clang-format --dry-run --Werror "${files[@]}"
     echo "formatting: ok"
+    bash tools/check-architecture.sh
 else
     clang-format -i "${files[@]}"
 fi

@@ -11,15 +11,15 @@
 #include <string>
 
 /** Page codes of the editor, the values of GlobalData::guiState. */
-namespace GuiPage
+enum class GuiPage
 {
-constexpr int start = 1;
-constexpr int connecting = 2;
-constexpr int main = 4;
-constexpr int notFound = 5;
-constexpr int presets = 30;
-constexpr int firmwareUpdate = 40;
-}
+    start = 1,
+    connecting = 2,
+    main = 4,
+    notFound = 5,
+    presets = 30,
+    firmwareUpdate = 40
+};
 
 /** The shared state of one plug-in instance: a mailbox of values and request flags between the
     message thread, the host's threads and the worker threads. Flags and numbers are atomic;
@@ -30,6 +30,7 @@ class GlobalData
 public:
     static constexpr int listSize = 99;
     static constexpr int parameterCount = 10;
+    static constexpr int clipLampSlot = 9; // the host value no knob uses: it lights the clip lamp
     static constexpr int maxKnobs = ProductDesignBase::tableSize;
 
     using List = GuardedList<listSize>;
@@ -81,7 +82,7 @@ public:
     // Page and display ----------------------------------------------------------------------
     Guarded<juce::Image> knobFilmStrip;
     std::atomic<bool> knobFilmStripCached { false };
-    std::atomic<int> guiState { GuiPage::start };
+    std::atomic<GuiPage> guiState { GuiPage::start };
     RequestFlag pageChangeRequest; // guiState was changed outside the editor, which follows it
     RequestFlag repaintRequest;
     RequestFlag relayoutRequest;

@@ -1,5 +1,9 @@
 #pragma once
 
+// The modules keep their established file names, and this file's is LoadFiles; its class keeps
+// its established name too, SafeAndLoad (it saves and loads the settings files). Both names stay,
+// so file and class differ here; the folder's other files are named after what they hold.
+
 #include <juce_core/juce_core.h>
 
 #include <optional>

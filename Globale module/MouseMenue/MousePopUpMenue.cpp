@@ -7,8 +7,8 @@
 #include "Globale module/GlobalData/WebBrowser.h"
 #include "Globale module/GlobalData/Workers.h"
 #include "Globale module/Load&Safe/WriteLog.h"
-#include "Source/AboutUs.h"
-#include "Source/Settings_Document.h"
+#include "Source/editor/windows/AboutUs.h"
+#include "Source/editor/windows/Settings_Document.h"
 #include "platform/Sockets.h"
 
 namespace
@@ -27,7 +27,7 @@ MousePopUpMenue::~MousePopUpMenue()
     stopTimer();
 }
 
-bool MousePopUpMenue::opensMenu (juce::ModifierKeys buttons, int guiState) noexcept
+bool MousePopUpMenue::opensMenu (juce::ModifierKeys buttons, GuiPage guiState) noexcept
 {
     return buttons.isRightButtonDown() && guiState != GuiPage::presets;
 }

@@ -8,6 +8,7 @@
 class GlobalData;
 class ProductDesign;
 class Workers;
+enum class GuiPage;
 
 /** The plug-in window's right-click menu. The editor registers it as a mouse listener of the
     window and all its children. A right click anywhere but on the preset page opens the menu;
@@ -37,7 +38,7 @@ public:
 
     /** Whether a click with these mouse buttons opens the menu on this page: the right button,
         and not on the preset page. */
-    static bool opensMenu (juce::ModifierKeys buttons, int guiState) noexcept;
+    static bool opensMenu (juce::ModifierKeys buttons, GuiPage guiState) noexcept;
 
     /** Takes a snapshot of the found units and builds the menu from it; the unit in use is left out. */
     juce::PopupMenu BuildMenu();

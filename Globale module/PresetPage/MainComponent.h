@@ -1,5 +1,10 @@
 #pragma once
 
+// The modules keep their established file names, and this file's is MainComponent (the preset
+// browser's main component); its class keeps its established name too, PresetMain (the preset
+// page). Both names stay, so file and class differ here; the page's other classes have pairs
+// named after them.
+
 #include "PresetDesktop.h"
 #include "PresetList.h"
 #include "TableDemoComponent.h"

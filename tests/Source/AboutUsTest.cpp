@@ -1,4 +1,4 @@
-#include "Source/AboutUs.h"
+#include "Source/editor/windows/AboutUs.h"
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
 #include "support/MessagePump.h"

@@ -1,4 +1,4 @@
-#include "Source/DeviceChoiceDialog.h"
+#include "Source/editor/dialogs/DeviceChoiceDialog.h"
 
 #include "Globale module/Broadcast/Broadcast.h"
 #include "Globale module/GlobalData/GlobalData.h"

@@ -1,6 +1,6 @@
-#include "Source/EditorLayout.h"
+#include "Source/editor/EditorLayout.h"
 #include "Globale module/GlobalData/ProductDesign.h"
-#include "Source/PreferenceLimits.h"
+#include "Source/editor/PreferenceLimits.h"
 
 #include <gtest/gtest.h>
 

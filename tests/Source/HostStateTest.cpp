@@ -1,4 +1,4 @@
-#include "Source/HostState.h"
+#include "Source/presets/HostState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Source/KnobRequest.h"
-#include "Source/KnobMap.h"
+#include "Source/unit/KnobRequest.h"
+#include "Source/unit/KnobMap.h"
 
 #include "Globale module/Load&Safe/StringConversions.h"
 

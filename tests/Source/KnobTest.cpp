@@ -1,5 +1,5 @@
-#include "Source/Knob.h"
-#include "Source/LookAndFeelSlider.h"
+#include "Source/editor/widgets/Knob.h"
+#include "Source/editor/widgets/LookAndFeelSlider.h"
 
 #include <gtest/gtest.h>
 

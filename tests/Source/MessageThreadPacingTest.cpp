@@ -1,4 +1,4 @@
-#include "Source/MessageThreadPacing.h"
+#include "Source/processor/MessageThreadPacing.h"
 #include "platform/ThreadTiming.h"
 
 #include <gtest/gtest.h>

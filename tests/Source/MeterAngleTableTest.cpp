@@ -1,4 +1,4 @@
-#include "Source/MeterAngleTable.h"
+#include "Source/unit/MeterAngleTable.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "support/MessagePump.h"
 #include "support/ScreenRecorder.h"
 #include "support/TestFiles.h"
+#include "support/ThreadedSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@ juce::File dataHome()
     return juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}));
 }
 }
+
+LUMORA_THREADED_SUITE (LumoraRCProcessor);
 
 TEST (LumoraRCProcessor, PresentsNineKnobParametersNamedByTheirLabels)
 {

@@ -1,4 +1,4 @@
-#include "Source/PresetFile.h"
+#include "Source/presets/PresetFile.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "Globale module/Load&Safe/LoadFiles.h"
 #include "Globale module/Load&Safe/StringConversions.h"
 #include "Source/PluginProcessor.h"
-#include "Source/Settings_Document.h"
+#include "Source/editor/windows/Settings_Document.h"
 #include "support/MessagePump.h"
 #include "support/ScreenRecorder.h"
 #include "support/TemporaryHome.h"

@@ -1,4 +1,4 @@
-#include "Source/StateMessage.h"
+#include "Source/unit/StateMessage.h"
 
 #include "Globale module/Load&Safe/StringConversions.h"
 

@@ -1,4 +1,4 @@
-#include "Source/UnitRows.h"
+#include "Source/unit/UnitRows.h"
 
 #include <gtest/gtest.h>
 

@@ -66,7 +66,7 @@ TEST (ZentavoEditorControls, OkActsByTheFieldsTheInstanceRoleAndARunningSearch)
         std::array<const char*, 4> octets;
         bool searchRunning;
         // Right after the click:
-        int page;
+        GuiPage page;
         bool askedMaster;
         const char* storedAddress; // "IP.txt" and GlobalData; nullptr: left as it was
         bool toldNoAddress; // the address entry says that the typed address is none
@@ -215,7 +215,7 @@ TEST (ZentavoEditorControls, FirmwareCheckShowsTheNoticeForAnOldFirmwareAndTheAd
     {
         const char* firmware;
         sim::HttpBehaviour behaviour;
-        int page;
+        GuiPage page;
         bool notice;
     };
     const Case cases[] {
@@ -370,7 +370,7 @@ TEST_F (EditorSearch, ASecondInstanceWithoutAUnitShowsTheAddressEntryAndConnects
                  reached ? "reached" : "had not reached",
                  static_cast<long long> (took.count()));
     RecordProperty ("addressEntryAfterMs", static_cast<int> (took.count()));
-    ASSERT_TRUE (reached) << "still on page " << window->editor->getPage();
+    ASSERT_TRUE (reached) << "still on page " << pageCode (window->editor->getPage());
     EXPECT_FALSE (data.deviceFinderRunning);
     EXPECT_FALSE (data.deviceConnected);
 

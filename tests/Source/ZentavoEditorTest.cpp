@@ -1,8 +1,9 @@
-#include "Source/ZentavoEditor.h"
+#include "Source/editor/ZentavoEditor.h"
 #include "Source/PluginProcessor.h"
 #include "support/FakeUnit.h"
 #include "support/MessagePump.h"
 #include "support/OpenWindow.h"
+#include "support/ThreadedSuite.h"
 
 #include "Globale module/GlobalData/GlobalData.h"
 
@@ -26,6 +27,8 @@ juce::Point<int> scaledPoint (int x, int y, float size)
     return { scaledLength (static_cast<float> (x), size), scaledLength (static_cast<float> (y), size) };
 }
 }
+
+LUMORA_THREADED_SUITE (ZentavoEditor);
 
 TEST (ZentavoEditor, AnInstanceClosedAsItsFirstWindowOpensEndsWithoutDecodingThePictures)
 {
@@ -67,7 +70,7 @@ TEST (ZentavoEditor, OpensOnTheLoadingPictureAndShowsTheConnectingPageOnceThePic
     ASSERT_NE (editor, nullptr);
     EXPECT_TRUE (processor.isEditorOpen());
     EXPECT_TRUE (editor->areImagesLoading());
-    EXPECT_EQ (editor->getPage(), 0);
+    EXPECT_EQ (editor->getPage(), std::nullopt);
 
     // The window takes its size from the size setting, not the 800 x 219 it first asks for.
     EXPECT_EQ (editor->getWidth(), 880);

@@ -1,7 +1,7 @@
 // The state block a host hands back (a VST2 chunk reaches it unchecked) and its XML reader.
 #include "XmlReaderChecks.h"
 
-#include "Source/HostState.h"
+#include "Source/presets/HostState.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {

@@ -1,7 +1,7 @@
 // Preset files as the preset loader reads them.
 #include "XmlReaderChecks.h"
 
-#include "Source/PresetFile.h"
+#include "Source/presets/PresetFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {

@@ -1,5 +1,5 @@
 // The unit's state message, from "/info" and from its state datagrams.
-#include "Source/StateMessage.h"
+#include "Source/unit/StateMessage.h"
 
 #include <cmath>
 #include <cstddef>

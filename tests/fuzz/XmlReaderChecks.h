@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Source/HostState.h"
-#include "Source/KnobMap.h"
+#include "Source/presets/HostState.h"
+#include "Source/unit/KnobMap.h"
 
 #include <cstddef>
 #include <cstdint>

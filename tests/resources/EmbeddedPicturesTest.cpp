@@ -1,5 +1,5 @@
-#include "Source/EditorPictures.h"
 #include "Source/PluginProcessor.h"
+#include "Source/editor/EditorPictures.h"
 #include "support/PanelPreview.h"
 
 #include <BinaryData.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Source/UnitLink.h"
+#include "Source/unit/UnitLink.h"
 
 #include "UnitSimulator.h"
 #include "Wait.h"

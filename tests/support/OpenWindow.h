@@ -5,15 +5,29 @@
 
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/PluginCommunication/MessageTable.h"
-#include "Source/EditorPictures.h"
 #include "Source/PluginProcessor.h"
-#include "Source/ZentavoEditor.h"
+#include "Source/editor/EditorPictures.h"
+#include "Source/editor/ZentavoEditor.h"
 
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <ostream>
+
+/** Pages in test messages by their codes. */
+inline void PrintTo (GuiPage page, std::ostream* os)
+{
+    *os << static_cast<int> (page);
+}
 
 namespace lumora::test
 {
+/** The code of the page a window shows, 0 before it shows one. */
+inline int pageCode (std::optional<GuiPage> page)
+{
+    return page.has_value() ? static_cast<int> (*page) : 0;
+}
+
 // Decoding the film strips takes seconds in a sanitizer build on a busy machine.
 constexpr std::chrono::seconds picturesDecoded { 90 };
 
@@ -66,7 +80,7 @@ struct OpenWindow
     }
 
     /** Puts the window on a page with nothing else pending, as after the search ended. */
-    void showPage (int page)
+    void showPage (GuiPage page)
     {
         data().deviceFinderRunning = false;
         data().deviceConnected = page == GuiPage::main;

@@ -1,6 +1,6 @@
 #include "PanelPreview.h"
 
-#include "Source/EditorPictures.h"
+#include "Source/editor/EditorPictures.h"
 
 #include <BinaryData.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Globale module/GlobalData/ProductDesign.h"
-#include "Source/Knob.h"
-#include "Source/LookAndFeelSlider.h"
-#include "Source/MyImageButton.h"
+#include "Source/editor/widgets/Knob.h"
+#include "Source/editor/widgets/LookAndFeelSlider.h"
+#include "Source/editor/widgets/MyImageButton.h"
 
 #include <array>
 #include <memory>

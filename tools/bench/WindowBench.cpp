@@ -12,7 +12,7 @@
 #include "NetworkIsolation.h"
 #include "RunHome.h"
 #include "Source/PluginProcessor.h"
-#include "Source/ZentavoEditor.h"
+#include "Source/editor/ZentavoEditor.h"
 #include "UnitSimulator.h"
 #include "XDisplay.h"
 

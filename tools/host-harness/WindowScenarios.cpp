@@ -4,7 +4,7 @@
 #include "WindowSession.h"
 
 #include "Globale module/GlobalData/ProductDesign.h"
-#include "Source/EditorLayout.h"
+#include "Source/editor/EditorLayout.h"
 
 #include <algorithm>
 #include <array>

@@ -2,6 +2,7 @@
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
 #include "support/OwnTime.h"
+#include "support/ThreadedSuite.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,8 @@ struct StateReceiver : public ::testing::Test
     const std::uint16_t port = freeUdpPort();
 };
 }
+
+LUMORA_THREADED_SUITE (StateReceiver);
 
 TEST_F (StateReceiver, TakesADatagramFromTheUnitUpToItsFirstZeroByte)
 {

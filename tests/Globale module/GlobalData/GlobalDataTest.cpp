@@ -2,6 +2,7 @@
 #include "Globale module/GlobalData/ProductDesign.h"
 #include "support/TemporaryHome.h"
 #include "support/TestFiles.h"
+#include "support/ThreadedSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,8 @@ const std::pair<const char*, RequestMember> requestFlags[] {
     { "loadPresetRequest", &GlobalData::loadPresetRequest },
 };
 }
+
+LUMORA_THREADED_SUITE (GlobalDataFixture);
 
 TEST_F (GlobalDataFixture, StartsWithTheDocumentedDefaults)
 {

@@ -3,12 +3,13 @@
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
 #include "Globale module/GlobalData/Workers.h"
-#include "Source/AboutUs.h"
-#include "Source/Settings_Document.h"
+#include "Source/editor/windows/AboutUs.h"
+#include "Source/editor/windows/Settings_Document.h"
 #include "support/MessagePump.h"
 #include "support/ScreenRecorder.h"
 #include "support/ScriptedServer.h"
 #include "support/TestFiles.h"
+#include "support/ThreadedSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ TEST (RightClick, OpensTheMenuOnlyForTheRightButtonOutsideThePresetPage)
     const struct
     {
         juce::ModifierKeys buttons;
-        int page;
+        GuiPage page;
         bool opens;
     } cases[] {
         { juce::ModifierKeys::rightButtonModifier, GuiPage::main, true },
@@ -91,10 +92,12 @@ TEST (RightClick, OpensTheMenuOnlyForTheRightButtonOutsideThePresetPage)
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << c.buttons.getRawFlags() << " on page " << c.page);
+        SCOPED_TRACE (testing::Message() << c.buttons.getRawFlags() << " on page " << static_cast<int> (c.page));
         EXPECT_EQ (MousePopUpMenue::opensMenu (c.buttons, c.page), c.opens);
     }
 }
+
+LUMORA_THREADED_SUITE (RightClickMenu);
 
 TEST_F (RightClickMenu, OffersTheFoundUnitsButTheOneInUse)
 {

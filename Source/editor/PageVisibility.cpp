@@ -1,7 +1,5 @@
 #include "PageVisibility.h"
 
-#include "Globale module/GlobalData/GlobalData.h"
-
 namespace
 {
 constexpr auto S = Visibility::shown;
@@ -26,7 +24,7 @@ PageVisibility loadingVisibility() noexcept
     return v;
 }
 
-std::optional<PageVisibility> pageVisibility (int page) noexcept
+std::optional<PageVisibility> pageVisibility (GuiPage page) noexcept
 {
     PageVisibility v;
 
@@ -105,6 +103,7 @@ std::optional<PageVisibility> pageVisibility (int page) noexcept
             v.ignoreZeroPresetLabel = H;
             return v;
 
+        case GuiPage::start: // no page of its own
         default:
             return std::nullopt;
     }

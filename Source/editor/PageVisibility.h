@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Globale module/GlobalData/GlobalData.h"
+
 #include <optional>
 
 enum class Visibility
@@ -9,8 +11,9 @@ enum class Visibility
     hidden
 };
 
-/** What one page of the window shows and hides. The front panel of the main page, the z-order
-    moves and the drawing are the window's own; everything else is this table. */
+/** What one page of the window shows and hides: the one table of the pages, which the window
+    applies on a page change. The front panel of the main page, the z-order moves and the drawing
+    are the window's own; everything else is this table. */
 struct PageVisibility
 {
     Visibility presetPage = Visibility::unchanged;
@@ -36,7 +39,7 @@ struct PageVisibility
 };
 
 /** The table for a page code; none for codes that have no page (1 and anything unknown). */
-std::optional<PageVisibility> pageVisibility (int page) noexcept;
+std::optional<PageVisibility> pageVisibility (GuiPage page) noexcept;
 
 /** What the window shows while its pictures are decoded, whatever the page. */
 PageVisibility loadingVisibility() noexcept;

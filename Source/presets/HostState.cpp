@@ -1,6 +1,6 @@
 #include "HostState.h"
 
-#include "KnobMap.h"
+#include "Source/unit/KnobMap.h"
 
 #include "Globale module/Load&Safe/StringConversions.h"
 

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Source/unit/MeterAngleTable.h"
+#include "Source/unit/StateMessage.h"
+#include "Source/unit/UnitConnection.h"
+#include "Source/unit/UnitRows.h"
+
+#include "Globale module/GlobalData/GlobalData.h"
+
+#include <atomic>
+#include <mutex>
+#include <stop_token>
+#include <string_view>
+
+/** Takes the unit's state: one datagram (or an "/info" reply) at a time parsed into the unit's
+    rows and the meter needle; missing datagrams are counted, and after more than ten of them a
+    connection test decides whether the unit is lost. Receives come from the receive thread and
+    from the workers that wait for rows, one at a time. */
+class StateReceiver
+{
+public:
+    static constexpr int missingReceivesBeforeTest = 10;
+
+    StateReceiver (GlobalData& globalData, UnitConnection& connection, const std::atomic<bool>& editorOpen);
+
+    /** Receives one state datagram and parses it, or counts a missing one; after more than ten
+        missing ones tests whether the unit is still there. Waits: for workers only. */
+    void receiveDeviceState (std::stop_token stop = {});
+
+    /** Parses one state message into the unit's rows and moves the needle. */
+    void parseDeviceState (std::string_view message);
+
+    /** The same for a message whose receive or request took this ticket when it started. */
+    void parseDeviceState (std::string_view message, UnitRows::Ticket ticket);
+
+    UnitRows& getUnitRows() noexcept { return unitRows; }
+    StateMessage::Rows getDeviceRows() const { return unitRows.get(); }
+    const MeterAngleTable& getMeterAngleTable() const noexcept { return meterAngleTable; }
+
+private:
+    void reportConnectionLost();
+
+    GlobalData& globalData;
+    UnitConnection& connection;
+    const std::atomic<bool>& editorOpen;
+
+    UnitRows unitRows;
+    std::mutex receiveMutex; // one state receive at a time, whichever thread asks
+    std::atomic<int> emptyReceiveCount { 0 };
+    MeterAngleTable meterAngleTable;
+    std::mutex needleMutex; // receives and "/info" replies move the needle from different workers
+    NeedleSmoother needleSmoother;
+
+    StateReceiver (const StateReceiver&) = delete;
+    StateReceiver& operator= (const StateReceiver&) = delete;
+};
