@@ -361,7 +361,7 @@ bool WindowSession::runXdotool (const juce::StringArray& arguments)
     // Keep the host's loop going while the input arrives: the plug-in answers it on that loop.
     runUntil ([&process]
               { return ! process.isRunning(); },
-              5s);
+              patience);
     return process.getExitCode() == 0;
 }
 
