@@ -452,12 +452,32 @@ namespace
         return -1;
     }
 
+    /** Whether a row of a menu's picture shows text in the span where the entries' texts begin. */
+    bool rowShowsText (const juce::Image& menu, int column, int y)
+    {
+        if (y < 0 || y >= menu.getHeight())
+            return false;
+        const auto background = menu.getPixelAt (column, y);
+        for (int x = column + 8; x < std::min (menu.getWidth(), column + 120); ++x)
+            if (colourDistance (menu.getPixelAt (x, y), background) > 60)
+                return true;
+        return false;
+    }
+
+    enum class Pick
+    {
+        chosen, // the list shows the entry now
+        notOffered, // the list's menu has no such entry
+        failed // the list, its menu or the choice did not show
+    };
+
     /** Picks an entry (from 1) of a device-choice dialog's list as a user does: a click opens the
         list's menu under it, with the chosen entry marked; a click on an entry takes it. Where the
         list and the entries lie is read from the screen: the list is the first thing above the
         buttons' row at a tenth of the width, and the marked entry's band gives the entries' height.
-        Each look waits until the screen shows what it looks for: a busy machine draws late. */
-    bool chooseEntry (WindowSession& session, juce::Rectangle<int> dialog, int entry)
+        Each look waits until the screen shows what it looks for: a busy machine draws late. The
+        pick counts once the list shows another text than before. */
+    Pick chooseEntry (WindowSession& session, juce::Rectangle<int> dialog, int entry)
     {
         const auto x = dialog.getWidth() / 10 + 3;
         int listBottom = -1;
@@ -466,7 +486,11 @@ namespace
                                     listBottom = listBottomIn (captureScreen (dialog), x);
                                     return listBottom >= 0; },
                                 patience))
-            return false;
+            return Pick::failed;
+
+        // The text of the list's box, left of its arrow: what the pick changes.
+        const juce::Rectangle<int> listText (dialog.getX() + x + 6, dialog.getY() + listBottom - 14, dialog.getWidth() - 2 * x - 30, 10);
+        const auto textBefore = captureScreen (listText);
 
         // Below the list, inside the dialog: what the menu covers while it is open; the column of
         // its marks lies left of the buttons, where the pointer that chose leaves nothing lit.
@@ -505,15 +529,25 @@ namespace
             return false;
         };
         if (! session.runUntil (menuShown, patience))
-            return false;
+            return Pick::failed;
 
+        // The menu lists the units the plug-in heard; a click where it shows no entry chooses nothing.
         const auto entryHeight = bottom - top + 1;
-        session.clickOnScreen ({ below.getX() + column, below.getY() + top + (entry - 1) * entryHeight + entryHeight / 2 });
+        const auto entryY = top + (entry - 1) * entryHeight + entryHeight / 2;
+        if (! rowShowsText (menuArea.picture(), column, entryY))
+            return Pick::notOffered;
 
-        // The menu goes again before anything it covered is looked at.
-        return session.runUntil ([&]
-                                 { return changedShare (columnWithoutMenu, captureScreen (markColumn)) < 0.02f; },
-                                 patience);
+        session.clickOnScreen ({ below.getX() + column, below.getY() + entryY });
+
+        // The menu goes again before anything it covered is looked at, and the list shows the entry.
+        const bool menuGone = session.runUntil ([&]
+                                                { return changedShare (columnWithoutMenu, captureScreen (markColumn)) < 0.02f; },
+                                                patience);
+        return menuGone && session.runUntil ([&]
+                                             { return changedShare (textBefore, captureScreen (listText)) > 0.0f; },
+                                             patience)
+                   ? Pick::chosen
+                   : Pick::failed;
     }
 
     /** Clicks a dialog's first (leftmost) button: the buttons sit centred in a row that ends at
@@ -561,24 +595,46 @@ namespace
         return " (" + asked.joinIntoString ("; ") + ")";
     }
 
+    enum class Answer
+    {
+        chosen,
+        oneUnitHeard, // the dialog lists a single unit: start the session again
+        failed
+    };
+
     /** Waits for the dialog titled so, shows its first screenshot, picks the second entry and
         answers OK, as a user does; <shot>.png and <shot>-second-chosen.png go to the shot folder.
-        Between the screenshot and the pick, beforeChoosing runs. */
-    bool chooseSecondEntry (WindowSession& session, const juce::String& title, const juce::String& shot, const juce::String& why, CheckReport& report, const std::function<void()>& beforeChoosing = {})
+        Between the screenshot and the pick, beforeChoosing runs.
+
+        The dialog lists the units whose discovery answers came while the plug-in listened (a
+        second after its broadcast on each link). On a loaded machine the plug-in can hear one of
+        the simulated units only, and then rightly offers that one: a click where the second entry
+        would be chose nothing, and the first unit was mirrored. Such a session cannot show the
+        choice of a second unit, and the caller starts another one. */
+    Answer chooseSecondEntry (WindowSession& session, const juce::String& title, const juce::String& shot, const juce::String& why, CheckReport& report, const std::function<void()>& beforeChoosing = {})
     {
         const auto dialog = session.waitForWindowTitled (title, patience);
         report.expect (dialog.has_value(), why);
         if (! dialog)
-            return false;
+            return Answer::failed;
         session.saveScreenShot (shot, *dialog);
 
         if (beforeChoosing)
             beforeChoosing();
-        report.expect (chooseEntry (session, *dialog, 2), "the dialog's list is there");
+        const auto pick = chooseEntry (session, *dialog, 2);
+        if (pick == Pick::notOffered)
+        {
+            std::cout << "  note  the dialog lists one unit only: the plug-in's discovery heard one of the two simulated units; a new session starts" << std::endl;
+            return Answer::oneUnitHeard;
+        }
+        report.expect (pick == Pick::chosen, "the dialog's list shows the second entry once it is picked");
         session.saveScreenShot (shot + "-second-chosen", *dialog);
         report.expect (clickFirstButton (session, *dialog), "the dialog's OK button is there");
-        return true;
+        return Answer::chosen;
     }
+
+    /** Sessions a choice scenario may take until the plug-in has heard both units. */
+    constexpr int choiceAttempts = 3;
 
     /** With no unit answering the window offers the address entry; the user types the second
         unit's address and presses OK, and the plug-in mirrors that unit (not the first one, which
@@ -624,20 +680,26 @@ namespace
         WindowSession::Options options;
         options.shotFolder = shots;
 
+        options.storedSerial = "LUMORARC09";
+        options.unitCount = 2;
+        for (int attempt = 1;; ++attempt)
         {
-            options.storedSerial = "LUMORARC09";
-            options.unitCount = 2;
             WindowSession session (format, path, options, report);
             if (! session.isOpen())
                 return;
 
-            if (! chooseSecondEntry (session, "Where is my LumoraRC", prefix + "dialog-usual-device-missing", "with the stored unit missing and two others answering, the plug-in asks", report))
+            const auto answer = chooseSecondEntry (session, "Where is my LumoraRC", prefix + "dialog-usual-device-missing", "with the stored unit missing and two others answering, the plug-in asks", report);
+            if (answer == Answer::oneUnitHeard && attempt < choiceAttempts)
+                continue;
+            report.expect (answer != Answer::oneUnitHeard, "the plug-in hears both units in one of " + juce::String (choiceAttempts) + " sessions");
+            if (answer != Answer::chosen)
                 return;
 
             report.expect (session.waitForMainPage (patience), "after the choice the main page shows");
             auto* second = session.getUnit (2);
             const bool follows = second != nullptr && session.hostFollows (*second, probeKnob, 90, patience);
             report.expect (follows, "the plug-in mirrors the second unit, as chosen" + (follows ? juce::String() : mirroredUnits (session)));
+            break;
         }
 
         {
@@ -658,7 +720,9 @@ namespace
                 for (int link : { 1, 2 })
                     session.getUnit (link)->setPageOverride ("/dinfo", std::nullopt);
             };
-            if (! chooseSecondEntry (session, "More then one device found", prefix + "dialog-several-devices", "two units that do not prove themselves: the several-units dialog asks", report, pagesBack))
+            const auto answer = chooseSecondEntry (session, "More then one device found", prefix + "dialog-several-devices", "two units that do not prove themselves: the several-units dialog asks", report, pagesBack);
+            report.expect (answer != Answer::oneUnitHeard, "the several-units dialog lists both units");
+            if (answer != Answer::chosen)
                 return;
 
             report.expect (session.waitForMainPage (patience), "after the choice the main page shows");
