@@ -64,13 +64,36 @@ PresetMain::PresetMain (const ProductDesign* productDesignToUse, GlobalData* glo
     presetList->SetCurrentFolder (presetRoot.getFullPathName());
     presetList->Clear();
     showListing (presetRoot.getFullPathName(), -1);
-
-    startTimer (tickPeriodMs);
 }
 
 PresetMain::~PresetMain()
 {
+    beat.reset();
     saveButton->removeListener (this);
+}
+
+void PresetMain::visibilityChanged()
+{
+    if (! isVisible())
+    {
+        beat.reset();
+        return;
+    }
+
+    if (beat == nullptr)
+        beat = std::make_unique<SharedClock::Beat> (std::chrono::milliseconds (tickPeriodMs), [this]
+                                                    { tickShown(); });
+}
+
+void PresetMain::tickShown()
+{
+    // By index: a column's tick only records requests, and the page replaces columns in its own
+    // tick, which comes last.
+    for (size_t slot = 0; slot < columns.size(); ++slot)
+        if (auto* column = columns[slot].get(); column != nullptr && column->isVisible())
+            column->tickWithShownCells();
+
+    tick();
 }
 
 void PresetMain::SetSizeFactor (float size)
