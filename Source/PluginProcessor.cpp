@@ -11,7 +11,6 @@ LumoraRCProcessor::LumoraRCProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , messageThreadHold (lockMessageThreadUnlessOnIt())
-    , parameterTree (*this, nullptr, "state", HostParameters::createPlaceholderParameters())
     , globalData (*services.getGlobalData())
     , connection (services.getWorkers(), *services.getTcpip(), *services.getBroadcast())
     , panel (globalData, *services.getProductDesign())
@@ -27,6 +26,7 @@ LumoraRCProcessor::LumoraRCProcessor()
     , tickBeat (std::make_unique<SharedClock::Beat> (std::chrono::milliseconds (tickPeriodMs), [this]
                                                      { timerCallback(); }))
 {
+    HostParameters::addPlaceholderParameters (*this);
     messageThreadHold.reset();
 }
 

@@ -160,11 +160,9 @@ private:
 
     // Declared first, so built first and released last: while the processor is built and while it
     // goes, a caller off the message thread holds the message thread off, so that every member
-    // below (the parameter tree's timer, the components, GlobalData, which closes the instance's
-    // windows) is made and released with no timer or message running beside it.
+    // below (the components, GlobalData, which closes the instance's windows) is made and released with no timer or message running beside it.
     std::unique_ptr<juce::MessageManagerLock> messageThreadHold;
 
-    juce::AudioProcessorValueTreeState parameterTree; // the six placeholders
     std::atomic<bool> statePending { false }; // a restored host state waits for its upload
     std::atomic<bool> editorOpen { false };
     std::atomic<bool> inTick { false };

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <optional>
+#include <utility>
 
 namespace
 {
@@ -72,6 +74,11 @@ bool isValidIndex (int index) noexcept { return index >= 0 && index < Broadcast:
 Broadcast::Broadcast (std::string expectedNameToUse, GlobalData* globalDataToUse)
     : globalData (globalDataToUse), expectedName (std::move (expectedNameToUse))
 {
+}
+
+Broadcast::~Broadcast()
+{
+    stopListening();
 }
 
 platform::ShouldStop Broadcast::makeShouldStop (const std::stop_token& stop) const
@@ -209,37 +216,89 @@ void Broadcast::takeAnswer (std::string_view datagram, platform::Ipv4Address sen
     }
 }
 
+std::shared_ptr<StatePort> Broadcast::statePortInUse()
+{
+    const auto port = globalData->devicePort.load();
+    if (port <= 0 || port > 65535)
+        return nullptr;
+
+    // Held until the unit's port changes or the object goes: the process keeps one receive per
+    // port for all its instances, and a receive per call would bind and close it each time.
+    const std::scoped_lock lock (stateMutex);
+    if (statePort == nullptr || statePort->getPort() != port)
+        statePort = StatePort::forPort (static_cast<std::uint16_t> (port));
+    return statePort;
+}
+
 std::string Broadcast::ReceiveFromDevice (std::stop_token stop)
 {
     if (globalData == nullptr)
         return {};
 
-    const auto port = globalData->devicePort.load();
-    auto socket = platform::UdpSocket::create();
-
-    if (port < 0 || port > 65535 || ! socket.bind (0, static_cast<std::uint16_t> (port)))
+    // Without a unit's address no datagram can be the unit's: the port is not even opened.
+    const auto unit = platform::parseIpv4 (globalData->deviceIp.get());
+    const auto port = unit.has_value() ? statePortInUse() : nullptr;
+    if (port == nullptr)
         return {};
 
-    // Another unit that streams its state to this host is skipped within the same wait: returning
-    // at its datagram would hear only it whenever its datagrams come first, and lose this unit.
-    const auto deadline = std::chrono::steady_clock::now() + timing.stateWait;
-    std::array<char, stateBufferSize> receiveBuffer {};
-    for (;;)
+    struct Answer
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now());
-        if (left <= std::chrono::milliseconds (0))
-            return {};
+        std::mutex mutex;
+        std::condition_variable arrived;
+        std::optional<std::string> text;
+    };
+    const auto answer = std::make_shared<Answer>();
 
-        const auto received = socket.receiveFrom (receiveBuffer.data(), receiveBuffer.size() - 1, left, makeShouldStop (stop));
-        if (received.result != platform::IoResult::done)
-            return {};
+    // Another unit that streams its state to this host is skipped within the same wait: only the
+    // unit's own datagram, or the end of the wait, answers.
+    const auto id = port->listen (*unit, std::chrono::steady_clock::now() + timing.stateWait, [answer] (std::string text)
+                                  {
+                                      const std::scoped_lock lock (answer->mutex);
+                                      answer->text = std::move (text);
+                                      answer->arrived.notify_all(); });
 
-        if (platform::formatIpv4 (received.sender) == globalData->deviceIp.get())
+    const auto shouldStop = makeShouldStop (stop);
+    std::unique_lock lock (answer->mutex);
+    while (! answer->text.has_value())
+    {
+        if (shouldStop())
         {
-            const std::string_view text (receiveBuffer.data(), received.size);
-            return std::string (text.substr (0, text.find ('\0')));
+            lock.unlock();
+            port->cancel (id);
+            return {};
         }
+        answer->arrived.wait_for (lock, platform::waitSlice);
     }
+    return std::move (*answer->text);
+}
+
+void Broadcast::listenForDeviceState (StatePort::OnState onState)
+{
+    const auto unit = globalData != nullptr ? platform::parseIpv4 (globalData->deviceIp.get()) : std::nullopt;
+    const auto port = unit.has_value() ? statePortInUse() : nullptr;
+    if (port == nullptr)
+    {
+        onState ({});
+        return;
+    }
+
+    const std::scoped_lock lock (stateMutex);
+    listenPort = port;
+    listenId = port->listen (*unit, std::chrono::steady_clock::now() + timing.stateWait, std::move (onState));
+}
+
+void Broadcast::stopListening()
+{
+    std::shared_ptr<StatePort> port;
+    StatePort::ListenId id = 0;
+    {
+        const std::scoped_lock lock (stateMutex);
+        port = std::exchange (listenPort, nullptr);
+        id = std::exchange (listenId, 0);
+    }
+
+    if (port != nullptr)
+        port->cancel (id);
 }
 
 Broadcast::DiscoveryResult Broadcast::latestAnswers() const

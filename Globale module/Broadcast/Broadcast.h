@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StatePort.h"
 #include "platform/Sockets.h"
 
 #include <juce_core/juce_core.h>
@@ -8,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <stop_token>
 #include <string>
@@ -48,6 +51,7 @@ public:
     };
 
     Broadcast (std::string expectedName, GlobalData* globalData);
+    ~Broadcast();
 
     /** Discovers on every interface that belongs to a network adapter and hands the caller the
         answers of this very discovery, whatever other discoveries of the object run before or after
@@ -67,6 +71,15 @@ public:
     /** The text of one state datagram from the unit's address (GlobalData::deviceIp) on
         GlobalData::devicePort, or an empty text after the state wait, an error or a stranger's datagram. */
     std::string ReceiveFromDevice (std::stop_token stop = {});
+
+    /** The same receive without a thread of the caller's waiting: onState gets the text, or an
+        empty one after the state wait, on the thread that receives for every instance on the port
+        (at once on the calling thread when the port cannot be had). onState must not wait. One
+        such receive at a time per object. */
+    void listenForDeviceState (StatePort::OnState onState);
+
+    /** Ends an open listenForDeviceState: its onState is neither called nor running afterwards. */
+    void stopListening();
 
     /** The answers of the latest discovery, entries 1 .. count, as one consistent copy. Entries
         behind the count are empty: every discovery starts from empty lists. */
@@ -99,6 +112,14 @@ private:
     std::atomic<int> count { 0 };
 
     Timing timing;
+
+    /** The process's receive on GlobalData::devicePort, kept while this object uses that port. */
+    std::shared_ptr<StatePort> statePortInUse();
+
+    std::mutex stateMutex; // guards statePort and the open listen
+    std::shared_ptr<StatePort> statePort;
+    std::shared_ptr<StatePort> listenPort;
+    StatePort::ListenId listenId = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Broadcast)
 };

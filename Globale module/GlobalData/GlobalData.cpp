@@ -76,6 +76,7 @@ void GlobalData::SetPleaseExit()
 {
     WriteLog (0, "Please quit right now!", __FILE__, __LINE__, "Pellido");
     pleaseExit = true;
+    devicePendingChoice.wakeWaiters(); // a hand-over waiting for the user's choice ends now
 }
 
 std::string GlobalData::buildGuiSettingsText() const

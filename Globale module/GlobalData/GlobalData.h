@@ -3,6 +3,7 @@
 #include "Guarded.h"
 #include "ProductDesignBase.h"
 #include "RequestFlag.h"
+#include "WaitableFlag.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -57,7 +58,7 @@ public:
     std::atomic<int> answerCount { 0 };
     std::atomic<bool> deviceCheckIdle { true };
     std::atomic<bool> deviceCheckFinished { false }; // a device check has filled the lists at least once
-    std::atomic<bool> devicePendingChoice { false };
+    WaitableFlag devicePendingChoice; // a hand-over waits until the window takes the user's choice
     std::atomic<int> devicesFoundCount { 0 };
     std::atomic<bool> deviceFinderRunning { true };
     std::atomic<int> foundIpCount { 0 };

@@ -15,7 +15,8 @@ namespace
 {
 using namespace std::chrono_literals;
 
-constexpr auto offerPoll = 5ms;
+// How often a slave looks whether its own search runs before it examines an offer of free units.
+constexpr auto finderPoll = 5ms;
 
 // A waiting thread tries again on every change of the table and when its instance takes the master
 // role, and the shutdown's stop request ends it; this only bounds each single wait.
@@ -359,8 +360,8 @@ bool PluginCommunication::waitForChoice (std::stop_token stop, bool allOccupied,
     else
         globalData->chooseDeviceDialogRequest.raise();
 
-    return pollUntil (stop, globalData->pleaseExit, offerPoll, [this]
-                      { return ! globalData->devicePendingChoice.load(); });
+    // The window's answer (or the shutdown) wakes this wait; nothing looks at the flag meanwhile.
+    return globalData->devicePendingChoice.waitUntilClear (stop, globalData->pleaseExit);
 }
 
 void PluginCommunication::useAddress (const std::string& address)
@@ -396,7 +397,7 @@ void PluginCommunication::delegatorReceiveIP (PluginCommunication& self, std::st
 
     if (mode == freeUnitsOffer)
     {
-        stopped = ! pollUntil (stop, exiting, offerPoll, [&]
+        stopped = ! pollUntil (stop, exiting, finderPoll, [&]
                                { return data.deviceFinderRunning.load(); });
 
         if (! stopped)

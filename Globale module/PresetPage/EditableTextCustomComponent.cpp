@@ -5,11 +5,6 @@
 #include "PresetList.h"
 #include "PresetPaste.h"
 
-namespace
-{
-constexpr int tickPeriodMs = 40;
-}
-
 TableDemoComponent::EditableTextCustomComponent::EditableTextCustomComponent (TableDemoComponent& ownerColumn,
                                                                               PresetList* presetListToUse,
                                                                               const juce::String& pathToShow,
@@ -29,7 +24,6 @@ TableDemoComponent::EditableTextCustomComponent::EditableTextCustomComponent (Ta
     // Editable by a double click (mouseUp keeps a single click from editing) and by the Tab key;
     // leaving the field any way but by Return or a click elsewhere keeps the old name.
     setEditable (true, true, true);
-    startTimer (tickPeriodMs);
 }
 
 TableDemoComponent::EditableTextCustomComponent::~EditableTextCustomComponent() = default;

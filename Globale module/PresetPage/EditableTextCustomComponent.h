@@ -6,7 +6,7 @@
     folder or loads the file; a right-button press also opens the file or folder menu; a double
     click edits the name in place. Rename, delete and copy are done here; afterwards the page is
     asked to list the folder again, which replaces the column and with it this cell. */
-class TableDemoComponent::EditableTextCustomComponent : public juce::Label, private juce::Timer
+class TableDemoComponent::EditableTextCustomComponent : public juce::Label
 {
 public:
     /** File menu items. */
@@ -35,7 +35,7 @@ public:
     void RunFileMenuItem (int item);
     void RunFolderMenuItem (int item);
 
-    /** The work of the 40 ms timer: a requested edit and the chosen menu items. */
+    /** The cell's 40 ms work, driven by its column: a requested edit and the chosen menu items. */
     void tick();
 
     int getRow() const noexcept { return row; }
@@ -49,7 +49,6 @@ public:
     void textWasEdited() override;
 
 private:
-    void timerCallback() override { tick(); }
     void showMenu();
 
     juce::PopupMenu menu;

@@ -64,13 +64,39 @@ PresetMain::PresetMain (const ProductDesign* productDesignToUse, GlobalData* glo
     presetList->SetCurrentFolder (presetRoot.getFullPathName());
     presetList->Clear();
     showListing (presetRoot.getFullPathName(), -1);
-
-    startTimer (tickPeriodMs);
 }
 
 PresetMain::~PresetMain()
 {
+    beat.reset();
     saveButton->removeListener (this);
+}
+
+void PresetMain::visibilityChanged()
+{
+    // A hidden page also lets its pictures go (the background alone is 16 MB); the framework's
+    // image cache keeps them a few seconds more, so showing the page again soon decodes nothing.
+    if (! isVisible())
+    {
+        beat.reset();
+        usePictures ({});
+        return;
+    }
+
+    if (beat == nullptr)
+        beat = std::make_unique<SharedClock::Beat> (std::chrono::milliseconds (tickPeriodMs), [this]
+                                                    { tickShown(); });
+}
+
+void PresetMain::tickShown()
+{
+    // By index: a column's tick only records requests, and the page replaces columns in its own
+    // tick, which comes last.
+    for (size_t slot = 0; slot < columns.size(); ++slot)
+        if (auto* column = columns[slot].get(); column != nullptr && column->isVisible())
+            column->tickWithShownCells();
+
+    tick();
 }
 
 void PresetMain::SetSizeFactor (float size)
@@ -340,14 +366,6 @@ void PresetMain::resized()
     layoutColumns();
     nameField->setBounds (nameFieldBounds (sizeFactor, productDesign->editorHeight));
     saveButton->setBounds (saveButtonBounds (sizeFactor, productDesign->editorHeight));
-}
-
-void PresetMain::visibilityChanged()
-{
-    // A hidden page lets its pictures go (the background alone is 16 MB); the framework's image
-    // cache keeps them a few seconds more, so showing the page again soon decodes nothing.
-    if (! isVisible())
-        usePictures ({});
 }
 
 void PresetMain::paint (juce::Graphics& g)

@@ -9,6 +9,8 @@
 #include "PresetList.h"
 #include "TableDemoComponent.h"
 
+#include "Globale module/GlobalData/SharedClock.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -28,14 +30,18 @@ struct PresetPictures
 
 /** The editor's preset page (page 30): the preset folder tree in side-by-side columns, a name field
     and "Save". Loading and saving are the processor's work; the page hands it the path through
-    GlobalData. The page's 40 ms timer serves the requests that its columns and cells record in the
+    GlobalData. The page's 40 ms tick serves the requests that its columns and cells record in the
     PresetList: it lists folders and replaces columns, so that no column or cell is destroyed from
     inside one of its own callbacks.
+
+    The page, its columns and their cells each have a 40 ms tick, and one beat of the window's clock
+    drives them all, only while the page is visible: a hidden page, a hidden column and a cell
+    scrolled away wake nobody.
 
     Three columns fit beside the name field. A deeper tree scrolls: the deepest open level is shown
     in the rightmost place with the two levels above it, and a press in the leftmost column brings
     the levels above back. */
-class PresetMain : public juce::Component, private juce::Timer, private juce::Button::Listener
+class PresetMain : public juce::Component, private juce::Button::Listener
 {
 public:
     static constexpr int visibleColumns = 3;
@@ -67,12 +73,18 @@ public:
                                                       float size,
                                                       PresetList* list);
 
-    /** The work of the 40 ms timer. */
+    /** The page's own 40 ms work: the requests of its columns and cells. */
     void tick();
+
+    /** One beat of the page: in each column shown, from the first, the cells on screen and then the
+        column; last the page itself. */
+    void tickShown();
+
+    /** Whether the page's beat runs (it runs while the page is visible). */
+    bool isTicking() const noexcept { return beat != nullptr; }
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    void visibilityChanged() override;
 
     /** "Save": asks the processor to save under the typed name in the current folder. */
     void buttonClicked (juce::Button*) override;
@@ -97,7 +109,7 @@ public:
     void setDesktop (std::unique_ptr<PresetDesktop> newDesktop);
 
 private:
-    void timerCallback() override { tick(); }
+    void visibilityChanged() override;
 
     void usePictures (const PresetPictures& decoded);
     void ensureLevel (int level);
@@ -123,6 +135,7 @@ private:
     std::vector<juce::StringArray> levelFolderFlags;
     std::vector<juce::String> levelTitles;
     juce::File presetRoot;
+    std::unique_ptr<SharedClock::Beat> beat; // while the page is visible
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetMain)
 };

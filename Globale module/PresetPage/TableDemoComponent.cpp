@@ -10,7 +10,6 @@
 
 namespace
 {
-constexpr int tickPeriodMs = 40;
 constexpr int iconSize = 15;
 constexpr juce::int64 scaledIconCacheKey = 0x4c756d6f72614963; // the scaled icon's key in the image cache
 
@@ -72,8 +71,6 @@ TableDemoComponent::TableDemoComponent (const juce::String& folderPathToShow,
     table.setColour (juce::ListBox::outlineColourId, juce::Colour (0xff808080));
     table.setOutlineThickness (1);
     table.setAutoSizeMenuOptionShown (false);
-
-    startTimer (tickPeriodMs);
 }
 
 TableDemoComponent::~TableDemoComponent()
@@ -182,6 +179,22 @@ void TableDemoComponent::backgroundClicked (const juce::MouseEvent& event)
                                            column->itemPending = true;
                                            column->menu.clear();
                                        } });
+}
+
+void TableDemoComponent::tickWithShownCells()
+{
+    // The table keeps cells only for the rows on screen and a few around them (one above, up to
+    // four below); a folder of a thousand presets has no more cells to tick than a short one.
+    if (const auto* viewport = table.getViewport(); viewport != nullptr && table.getRowHeight() > 0)
+    {
+        const int first = std::max (0, viewport->getViewPositionY() / table.getRowHeight() - 1);
+        const int last = std::min (names.size(), first + table.getNumRowsOnScreen() + 4);
+        for (int row = first; row < last; ++row)
+            if (auto* cell = dynamic_cast<EditableTextCustomComponent*> (table.getCellComponent (nameColumnId, row)))
+                cell->tick();
+    }
+
+    tick();
 }
 
 void TableDemoComponent::tick()

@@ -10,7 +10,7 @@ class PresetList;
     in the next column, a file row to load the file. A right-button click on the empty area offers
     the file manager, "Paste" and "New folder". The column never lists folders or replaces columns
     itself: after every change on disk it asks the page to list the folder again. */
-class TableDemoComponent : public juce::Component, public juce::TableListBoxModel, private juce::Timer
+class TableDemoComponent : public juce::Component, public juce::TableListBoxModel
 {
 public:
     class EditableTextCustomComponent;
@@ -52,8 +52,11 @@ public:
         folder's row). */
     void selectRowQuietly (int row);
 
-    /** The work of the 40 ms timer: runs a chosen empty-area menu item. */
+    /** The column's 40 ms work: runs a chosen empty-area menu item. */
     void tick();
+
+    /** The column's part of the page's beat: the ticks of the cells on screen, then its own. */
+    void tickWithShownCells();
 
     juce::TableListBox& getTable() noexcept { return table; }
     int getLevel() const noexcept { return level; }
@@ -83,7 +86,6 @@ public:
     void selectedRowsChanged (int lastRowSelected) override;
 
 private:
-    void timerCallback() override { tick(); }
     bool isRow (int row) const noexcept { return row >= 0 && row < names.size(); }
 
     juce::TableListBox table;

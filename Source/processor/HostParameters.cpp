@@ -26,16 +26,15 @@ constexpr PlaceholderParameter placeholders[] {
 static_assert (std::size (placeholders) == HostParameters::placeholderCount);
 }
 
-juce::AudioProcessorValueTreeState::ParameterLayout HostParameters::createPlaceholderParameters()
+void HostParameters::addPlaceholderParameters (juce::AudioProcessor& processor)
 {
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-
+    // Added to the processor directly: a value tree over them would keep a framework timer (and
+    // with it the framework's timer thread) waking for values that nobody reads.
     for (const auto& placeholder : placeholders)
-        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { placeholder.id, 1 },
-                                                                 placeholder.name,
-                                                                 juce::NormalisableRange<float> (0.0f, placeholder.maximum),
-                                                                 placeholder.defaultValue));
-    return layout;
+        processor.addParameter (new juce::AudioParameterFloat (juce::ParameterID { placeholder.id, 1 },
+                                                               placeholder.name,
+                                                               juce::NormalisableRange<float> (0.0f, placeholder.maximum),
+                                                               placeholder.defaultValue));
 }
 
 float HostParameters::clampToUnit (float value) noexcept

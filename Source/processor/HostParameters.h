@@ -17,8 +17,9 @@ public:
     static constexpr int lastTextIndex = 12; // texts likewise
     static constexpr int lastKnobSlot = 8;
 
-    /** The six placeholders, in the order that gives them the managed indexes 0..5. */
-    static juce::AudioProcessorValueTreeState::ParameterLayout createPlaceholderParameters();
+    /** Adds the six placeholders to the processor, in the order that gives them the managed
+        indexes 0..5. */
+    static void addPlaceholderParameters (juce::AudioProcessor& processor);
 
     /** A knob value as the knob takes it: 0..1, and 0 for what is no number. */
     static float clampToUnit (float value) noexcept;

@@ -41,5 +41,9 @@ void InstanceServices::startDeviceChecker()
 InstanceServices::JobsStop::~JobsStop()
 {
     services.globalData->SetPleaseExit();
+    // A receive of the unit's state that the process's receive still holds for the instance ends
+    // first: its call may start a job.
+    if (services.broadcast != nullptr)
+        services.broadcast->stopListening();
     services.workers.stop();
 }

@@ -25,8 +25,7 @@ void StateReceiver::receiveDeviceState (std::stop_token stop)
 {
     bool testDue = false;
     {
-        // The receives of a wait for the rows and of the receive thread take turns instead of
-        // failing to bind the same port and counting that as a missing datagram.
+        // The receives of a wait for the rows and of the receive thread take turns.
         const std::scoped_lock lock (receiveMutex);
         const auto ticket = unitRows.ticket(); // a datagram on its way before an upload does not count
         const auto text = connection.link().receiveState (stop);
@@ -34,16 +33,51 @@ void StateReceiver::receiveDeviceState (std::stop_token stop)
         if (stop.stop_requested() || globalData.pleaseExit)
             return;
 
-        if (! text.empty())
-            parseDeviceState (text, ticket);
-        else if (++emptyReceiveCount > missingReceivesBeforeTest)
-        {
-            emptyReceiveCount = 0;
-            testDue = true;
-        }
+        testDue = takeReceived (text, ticket);
     }
 
-    if (testDue && ! connection.link().isReachable (stop) && ! stop.stop_requested() && ! globalData.pleaseExit)
+    if (testDue)
+        testConnection (stop);
+}
+
+bool StateReceiver::startReceive (Workers& workers, std::function<void()> onEnded)
+{
+    const auto ticket = unitRows.ticket();
+    return connection.link().receiveStateLater ([this, &workers, ticket, onEnded = std::move (onEnded)] (std::string text)
+                                                {
+        // On the link's thread, which receives for every instance: the test goes to a worker.
+        if (globalData.pleaseExit || ! takeReceived (text, ticket))
+        {
+            onEnded();
+            return;
+        }
+
+        if (! workers.start ([this, onEnded] (std::stop_token stop)
+                             {
+                                 testConnection (stop);
+                                 onEnded(); }))
+            onEnded(); });
+}
+
+bool StateReceiver::takeReceived (std::string_view text, UnitRows::Ticket ticket)
+{
+    if (! text.empty())
+    {
+        parseDeviceState (text, ticket);
+        return false;
+    }
+
+    if (++emptyReceiveCount > missingReceivesBeforeTest)
+    {
+        emptyReceiveCount = 0;
+        return true;
+    }
+    return false;
+}
+
+void StateReceiver::testConnection (std::stop_token stop)
+{
+    if (! connection.link().isReachable (stop) && ! stop.stop_requested() && ! globalData.pleaseExit)
         reportConnectionLost();
 }
 

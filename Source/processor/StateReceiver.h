@@ -6,8 +6,10 @@
 #include "Source/unit/UnitRows.h"
 
 #include "Globale module/GlobalData/GlobalData.h"
+#include "Globale module/GlobalData/Workers.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <stop_token>
 #include <string_view>
@@ -27,6 +29,12 @@ public:
         missing ones tests whether the unit is still there. Waits: for workers only. */
     void receiveDeviceState (std::stop_token stop = {});
 
+    /** The same receive, handed to the link's own receive where it has one, so that no thread of
+        the instance waits for the datagram; the connection test, when due, runs on a worker.
+        onEnded is called once all of it has ended (at once when nothing could start). False, and
+        nothing started, when the link has no such receive. */
+    bool startReceive (Workers& workers, std::function<void()> onEnded);
+
     /** Parses one state message into the unit's rows and moves the needle. */
     void parseDeviceState (std::string_view message);
 
@@ -38,6 +46,9 @@ public:
     const MeterAngleTable& getMeterAngleTable() const noexcept { return meterAngleTable; }
 
 private:
+    /** Parses a received text, or counts it missing; true when a connection test is due. */
+    bool takeReceived (std::string_view text, UnitRows::Ticket ticket);
+    void testConnection (std::stop_token stop);
     void reportConnectionLost();
 
     GlobalData& globalData;

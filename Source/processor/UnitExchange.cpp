@@ -140,6 +140,11 @@ UnitExchange::RowsWaitResult UnitExchange::waitForDeviceRows (bool receiveFirst,
 
 void UnitExchange::startReceiveThread()
 {
+    // Where the link receives for every instance of the process, no thread of this one waits.
+    if (receiver.startReceive (workers, [this]
+                               { syncThreadRunning = false; }))
+        return;
+
     const auto started = workers.startReusing ([this] (std::stop_token stop)
                                                {
                                             receiver.receiveDeviceState (stop);

@@ -23,6 +23,19 @@ std::string DeviceUnitLink::receiveState (std::stop_token stop)
     return broadcast.ReceiveFromDevice (stop);
 }
 
+bool DeviceUnitLink::receiveStateLater (std::function<void (std::string)> onState)
+{
+    // The process's one receive on the unit's port hands the datagram over: no thread of this
+    // instance waits for it.
+    broadcast.listenForDeviceState (std::move (onState));
+    return true;
+}
+
+void DeviceUnitLink::stopReceiving()
+{
+    broadcast.stopListening();
+}
+
 bool DeviceUnitLink::isReachable (std::stop_token stop)
 {
     return tcpip.CheckConnection (stop) > 0;

@@ -13,6 +13,8 @@ public:
 
     std::optional<std::string> requestPage (const std::string& page, bool wholeReplyInOneRecv, std::stop_token stop) override;
     std::string receiveState (std::stop_token stop) override;
+    bool receiveStateLater (std::function<void (std::string)> onState) override;
+    void stopReceiving() override;
     bool isReachable (std::stop_token stop) override;
     void setAddress (const std::string& address) override;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -17,6 +18,15 @@ public:
 
     /** The text of one state datagram from the unit, or empty after a short wait. */
     virtual std::string receiveState (std::stop_token stop) = 0;
+
+    /** The same receive without the caller waiting for it: onState gets the text (or an empty one
+        after the wait) on a thread of the link's, and must not wait itself. False when the link has
+        no such receive; the caller then waits in receiveState on a thread of its own. */
+    virtual bool receiveStateLater (std::function<void (std::string)>) { return false; }
+
+    /** Ends a receive that receiveStateLater started: its onState is neither called nor running
+        afterwards. */
+    virtual void stopReceiving() {}
 
     /** True when the unit accepts a connection on its HTTP port within a few seconds. */
     virtual bool isReachable (std::stop_token stop) = 0;

@@ -2,6 +2,7 @@
 #include "Source/unit/KnobMap.h"
 #include "support/FakeUnit.h"
 #include "support/OwnTime.h"
+#include "support/ThreadedSuite.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,8 @@ struct ConnectedProcessor : public ::testing::Test
     std::unique_ptr<LumoraRCProcessor> processor = std::make_unique<LumoraRCProcessor>();
 };
 }
+
+LUMORA_THREADED_SUITE (ConnectedProcessor);
 
 TEST_F (ConnectedProcessor, TakesOverTheUnitsValuesOnFirstContactAndEchoesThemBack)
 {

@@ -1,5 +1,6 @@
 #include "Source/editor/widgets/MyImageButton.h"
 #include "Globale module/GlobalData/ProductDesign.h"
+#include "support/ThreadedSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@ struct SwitchFixture : public ::testing::Test
     juce::Image lampLit = filled (236, juce::Colours::orange);
 };
 }
+
+LUMORA_THREADED_SUITE (SwitchFixture);
 
 TEST_F (SwitchFixture, WritesTheNewStateAndItsRequestOnEveryClick)
 {

@@ -5,6 +5,7 @@
 #include "support/MessagePump.h"
 #include "support/ScreenRecorder.h"
 #include "support/TestFiles.h"
+#include "support/ThreadedSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@ juce::File dataHome()
     return juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}));
 }
 }
+
+LUMORA_THREADED_SUITE (LumoraRCProcessor);
 
 TEST (LumoraRCProcessor, PresentsNineKnobParametersNamedByTheirLabels)
 {
@@ -53,6 +56,33 @@ TEST (LumoraRCProcessor, PresentsNineKnobParametersNamedByTheirLabels)
     // The placeholders keep their identifiers but never show their names.
     EXPECT_EQ (processor.getParameterID (0), "input");
     EXPECT_EQ (processor.getParameterID (5), "mix");
+}
+
+TEST (LumoraRCProcessor, HoldsTheSixPlaceholdersAtTheManagedIndexes)
+{
+    LumoraRCProcessor processor;
+
+    const struct
+    {
+        const char* id;
+        float maximum;
+        float defaultValue;
+    } placeholders[] { { "input", 10.0f, 0.01f }, { "pre-delay", 16000.0f, 0.0f }, { "size", 10.0f, 0.01f }, { "density", 10.0f, 0.01f }, { "decay", 10.0f, 0.01f }, { "mix", 10.0f, 0.01f } };
+
+    const auto& managed = processor.getParameters();
+    ASSERT_EQ (managed.size(), 6);
+    for (int i = 0; i < 6; ++i)
+    {
+        SCOPED_TRACE (i);
+        auto* parameter = dynamic_cast<juce::AudioParameterFloat*> (managed[i]);
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_EQ (parameter->getParameterID(), placeholders[i].id);
+        EXPECT_EQ (parameter->getVersionHint(), 1);
+        EXPECT_EQ (parameter->getParameterIndex(), i);
+        EXPECT_FLOAT_EQ (parameter->range.start, 0.0f);
+        EXPECT_FLOAT_EQ (parameter->range.end, placeholders[i].maximum);
+        EXPECT_FLOAT_EQ (parameter->get(), placeholders[i].defaultValue);
+    }
 }
 
 TEST (LumoraRCProcessor, StoresHostParameterChangesInTheMailbox)

@@ -3,6 +3,7 @@
 #include "support/MessagePump.h"
 #include "support/ScreenRecorder.h"
 #include "support/TestFiles.h"
+#include "support/ThreadedSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,8 @@ juce::String knobsXml (std::initializer_list<const char*> values, const juce::St
     return xml + extra + "</Root>";
 }
 }
+
+LUMORA_THREADED_SUITE (ProcessorFixture);
 
 TEST_F (ProcessorFixture, SavesAndRestoresKnobsAndSwitchesThroughTheHost)
 {

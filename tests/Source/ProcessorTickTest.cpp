@@ -3,6 +3,7 @@
 #include "support/MessagePump.h"
 #include "support/OwnTime.h"
 #include "support/TestFiles.h"
+#include "support/ThreadedSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,8 @@ std::chrono::milliseconds inMilliseconds (const Longest& longest)
 
 // The processor's tick runs on the host's message thread: whatever the unit does, no tick may hold
 // it, nor the host's own calls that wait for it.
+LUMORA_THREADED_SUITE (ProcessorTick);
+
 TEST (ProcessorTick, NeverHoldsTheMessageThreadWhileTheUnitHangs)
 {
     // A unit on this test's own loopback, found at the stored address. It answers the search, sends

@@ -1,5 +1,6 @@
 #include "Source/unit/UnitRequestSender.h"
 #include "support/FakeUnit.h"
+#include "support/ThreadedSuite.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,8 @@ bool becomesIdle (const UnitRequestSender& sender)
                       { return ! sender.isBusy(); });
 }
 }
+
+LUMORA_THREADED_SUITE (RequestSender);
 
 TEST_F (RequestSender, SendsInTheOrderRequestsWereHandedOverWhileOneIsHeld)
 {

@@ -3,6 +3,7 @@
 #include "support/FakeUnit.h"
 #include "support/MessagePump.h"
 #include "support/OpenWindow.h"
+#include "support/ThreadedSuite.h"
 
 #include "Globale module/GlobalData/GlobalData.h"
 
@@ -26,6 +27,8 @@ juce::Point<int> scaledPoint (int x, int y, float size)
     return { scaledLength (static_cast<float> (x), size), scaledLength (static_cast<float> (y), size) };
 }
 }
+
+LUMORA_THREADED_SUITE (ZentavoEditor);
 
 TEST (ZentavoEditor, AnInstanceClosedAsItsFirstWindowOpensEndsWithoutDecodingThePictures)
 {
@@ -63,6 +66,11 @@ TEST (ZentavoEditor, OpensOnTheLoadingPictureAndShowsTheConnectingPageOnceThePic
     LumoraRCProcessor processor;
     EXPECT_TRUE (processor.hasEditor());
 
+    // The instance's own search (it finds no unit here) ends before the window opens: only the
+    // test says whether a search runs while the pictures decode, however long they take.
+    ASSERT_TRUE (waitForOwnFirstSearch (processor));
+    processor.getGlobalData()->deviceFinderRunning = true;
+
     std::unique_ptr<ZentavoEditor> editor (dynamic_cast<ZentavoEditor*> (processor.createEditorIfNeeded()));
     ASSERT_NE (editor, nullptr);
     EXPECT_TRUE (processor.isEditorOpen());
@@ -79,7 +87,6 @@ TEST (ZentavoEditor, OpensOnTheLoadingPictureAndShowsTheConnectingPageOnceThePic
     EXPECT_TRUE (editor->getLoadingKnob().isVisible());
     EXPECT_FALSE (editor->getMacLabel (0).isVisible());
 
-    processor.getGlobalData()->deviceFinderRunning = true; // a search is still going on
     ASSERT_TRUE (pumpMessagesUntil ([&]
                                     { return ! editor->areImagesLoading(); },
                                     picturesDecoded));

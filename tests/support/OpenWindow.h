@@ -39,6 +39,19 @@ inline void closeWindow (LumoraRCProcessor& processor, std::unique_ptr<ZentavoEd
     editor.reset();
 }
 
+/** Runs the message loop until the instance's own first search is over: a master starts it on its
+    first tick, a slave whose master has gone takes the role over on a tick and then searches, a
+    slave with a master searches nothing itself. */
+inline bool waitForOwnFirstSearch (LumoraRCProcessor& processor, std::chrono::milliseconds timeout = std::chrono::seconds (30))
+{
+    auto& data = *processor.getGlobalData();
+    return pumpMessagesUntil ([&]
+                              {
+                                  const bool searchesItself = data.isMaster || ! MessageTable::shared().hasLiveMaster();
+                                  return (! searchesItself || processor.isDeviceSearchStarted()) && data.searchBusy == 0; },
+                              timeout);
+}
+
 /** An instance with its window open, its pictures loaded and its own first search over, as a host
     would show it once the instance has settled: nothing the test arranges meets a search that
     ends later. */
@@ -67,16 +80,9 @@ struct OpenWindow
 
     GlobalData& data() { return *processor.getGlobalData(); }
 
-    /** Runs the message loop until the instance's own first search is over: a master starts it on
-        its first tick, a slave whose master has gone takes the role over on a tick and then
-        searches, a slave with a master searches nothing itself. */
     bool waitForOwnFirstSearch (std::chrono::milliseconds timeout = std::chrono::seconds (30))
     {
-        return pumpMessagesUntil ([this]
-                                  {
-                                      const bool searchesItself = data().isMaster || ! MessageTable::shared().hasLiveMaster();
-                                      return (! searchesItself || processor.isDeviceSearchStarted()) && data().searchBusy == 0; },
-                                  timeout);
+        return test::waitForOwnFirstSearch (processor, timeout);
     }
 
     /** Puts the window on a page with nothing else pending, as after the search ended. */

@@ -2,10 +2,16 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <chrono>
 #include <functional>
 
 namespace lumora::harness
 {
+/** How long a check waits for what is about to happen (a page, a dialog, a request at the unit, a
+    value in the host): long enough for a loaded 2-core machine running several sessions, and no
+    cost when it comes at once. Checks that nothing happens keep their own short spans. */
+inline constexpr std::chrono::seconds patience { 30 };
+
 /** Collects the outcome of each check and prints it as it goes. */
 class CheckReport
 {

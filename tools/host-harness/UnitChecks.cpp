@@ -107,7 +107,7 @@ void checkWithSimulatedUnit (juce::AudioPluginFormat& format, const juce::String
 
     // First contact: found by discovery, proven by "/dinfo", and the unit's values taken over.
     const auto start = std::chrono::steady_clock::now();
-    const bool tookOver = runUntil (*plugin, 20s, [&]
+    const bool tookOver = runUntil (*plugin, patience, [&]
                                     {
                                         for (int knob = 0; knob < 9; ++knob)
                                             if (! near (hostValue (knob), static_cast<float> (10 * (knob + 1)) / 127.0f, 0.006f))
@@ -126,7 +126,7 @@ void checkWithSimulatedUnit (juce::AudioPluginFormat& format, const juce::String
     {
         const auto before = unit.knobRequests().size();
         parameters[4]->setValueNotifyingHost (0.25f);
-        const bool sent = runUntil (*plugin, 3s, [&]
+        const bool sent = runUntil (*plugin, patience, [&]
                                     {
                                         const auto requests = unit.knobRequests();
                                         return requests.size() > before && std::find (requests.begin() + static_cast<long> (before), requests.end(), "/knob?9/32") != requests.end(); });
@@ -139,7 +139,7 @@ void checkWithSimulatedUnit (juce::AudioPluginFormat& format, const juce::String
         ParameterEar ear;
         parameters[2]->addListener (&ear);
         unit.turn (controlOf[2], 100);
-        const bool moved = runUntil (*plugin, 3s, [&]
+        const bool moved = runUntil (*plugin, patience, [&]
                                      { return near (hostValue (2), 100.0f / 127.0f, 0.006f); });
         runUntil (*plugin, 200ms, []
                   { return false; });
@@ -155,7 +155,7 @@ void checkWithSimulatedUnit (juce::AudioPluginFormat& format, const juce::String
                   { return false; });
         unit.setSilent (false);
         unit.turn (controlOf[1], 90);
-        const bool back = runUntil (*plugin, 3s, [&]
+        const bool back = runUntil (*plugin, patience, [&]
                                     { return near (hostValue (1), 90.0f / 127.0f, 0.006f); });
         report.expect (back, "after a silent spell the unit's changes reach the host again");
     }
@@ -167,14 +167,14 @@ void checkWithSimulatedUnit (juce::AudioPluginFormat& format, const juce::String
         const auto savedKnob0 = hostValue (0);
 
         unit.turn (controlOf[0], 120);
-        runUntil (*plugin, 3s, [&]
+        runUntil (*plugin, patience, [&]
                   { return near (hostValue (0), 120.0f / 127.0f, 0.006f); });
         runUntil (*plugin, 500ms, []
                   { return false; });
 
         const auto before = unit.knobRequests().size();
         plugin->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
-        const bool uploaded = runUntil (*plugin, 3s, [&]
+        const bool uploaded = runUntil (*plugin, patience, [&]
                                         {
                                             const auto requests = unit.knobRequests();
                                             for (auto i = before; i < requests.size(); ++i)

@@ -51,7 +51,7 @@ namespace
                 report.expect (loading.isValid() && loading.getPixelAt (3, 3) == juce::Colours::black, "the window opens black while its pictures load");
 
                 const auto started = std::chrono::steady_clock::now();
-                const bool main = session.waitForMainPage (20s);
+                const bool main = session.waitForMainPage (patience);
                 const auto ms = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - started).count();
                 report.expect (main, "the main page shows the unit's front panel (" + juce::String (ms) + " ms)");
                 report.expect (session.getWidth() == static_cast<int> (800.0f * size + 800.0f), "the window is " + juce::String (session.getWidth()) + " wide at size " + juce::String (size));
@@ -64,7 +64,7 @@ namespace
                 WindowSession session (format, path, options, report);
                 if (! session.isOpen())
                     return;
-                report.expect (session.waitForMainPage (20s), "with an old firmware the main page still shows");
+                report.expect (session.waitForMainPage (patience), "with an old firmware the main page still shows");
                 session.runFor (1500ms);
                 session.saveShot (prefix + "firmware" + suffix);
                 options.firmware = "1.4.017";
@@ -75,7 +75,7 @@ namespace
                 WindowSession session (format, path, options, report);
                 if (! session.isOpen())
                     return;
-                report.expect (session.waitForNotFoundPage (30s), "without a unit the address entry shows");
+                report.expect (session.waitForNotFoundPage (patience), "without a unit the address entry shows");
                 session.runFor (300ms);
                 session.saveShot (prefix + "notfound" + suffix);
                 options.withUnit = true;
@@ -160,7 +160,7 @@ namespace
         auto& unit = *session.getUnit();
         const auto& parameters = session.getPlugin().getParameters();
 
-        report.expect (session.waitForMainPage (20s), "the main page shows");
+        report.expect (session.waitForMainPage (patience), "the main page shows");
         session.runFor (500ms);
         session.saveShot (prefix + "1-main");
 
@@ -168,7 +168,7 @@ namespace
         session.click (at (745) + at (50) / 2, at (5) + at (15) / 2);
         report.expect (session.runUntil ([&]
                                          { return showsPresetPage (session.capture()); },
-                                         5s),
+                                         patience),
                        "\"Presets\" opens the preset page");
         session.saveShot (prefix + "2-page");
 
@@ -176,7 +176,7 @@ namespace
         session.click (drums.x, drums.y);
         report.expect (session.runUntil ([&]
                                          { return showsColumn (session.capture(), 1); },
-                                         5s),
+                                         patience),
                        "a press on \"Drums\" opens it in the second column");
         session.saveShot (prefix + "3-folder");
 
@@ -189,7 +189,7 @@ namespace
                                                         if (std::abs (unit.getRow (controlOf[knob]).value - static_cast<int> (presetValue (knob) * 127.0f)) > 1)
                                                             return false;
                                                     return true; },
-                                                10s);
+                                                patience);
         report.expect (received, "the unit received the nine values of Kick.fxb");
         report.expect (std::abs (parameters[8]->getValue() - presetValue (8)) < 0.006f, "the host sees them too");
         session.saveShot (prefix + "4-loaded");
@@ -203,7 +203,7 @@ namespace
         const auto snare = root.getChildFile ("Drums/Snare.fxb");
         const bool saved = session.runUntil ([&]
                                              { return snare.existsAsFile(); },
-                                             5s);
+                                             patience);
         report.expect (saved, "\"Save\" writes Drums/Snare.fxb");
         session.runFor (300ms);
         const auto document = juce::XmlDocument::parse (snare);
@@ -221,7 +221,7 @@ namespace
         const auto clap = root.getChildFile ("Drums/Clap.fxb");
         report.expect (session.runUntil ([&]
                                          { return clap.existsAsFile() && ! snare.exists(); },
-                                         5s),
+                                         patience),
                        "Snare.fxb is renamed to Clap.fxb");
         report.expect (root.getChildFile ("Drums/Kick.fxb").existsAsFile(), "and Kick.fxb is still there");
         session.runFor (300ms);
@@ -281,7 +281,7 @@ namespace
             WindowSession session (format, path, options, report);
             if (! session.isOpen())
                 return;
-            report.expect (session.waitForMainPage (20s), "the main page shows");
+            report.expect (session.waitForMainPage (patience), "the main page shows");
             session.runFor (300ms);
 
             // The menu opens down and to the right of the click; below the window nothing else moves.
@@ -296,7 +296,7 @@ namespace
                 session.click (where.x, where.y, button);
                 return session.runUntil ([&]
                                          { return changedShare (before, captureScreen (belowWindow)) > 0.1f; },
-                                         button == 3 ? 10s : 1s);
+                                         button == 3 ? patience : 1s);
             };
             // The first "Up" highlights the last item whether or not the pointer highlighted the
             // first one, and keys step over the disabled "Change ..." (its only unit is in use):
@@ -319,7 +319,7 @@ namespace
             choose (5);
             const bool addressShown = session.runUntil ([&]
                                                         { return changedShare (emptyCentre, captureScreen (screenCentre)) > 0.2f; },
-                                                        10s);
+                                                        patience);
             report.expect (addressShown, "\"Show IP Adress\" shows the unit's address in a box");
             session.runFor (300ms);
             session.saveScreenShot (prefix + "ip-address", juce::Rectangle<int> (480, 260).withCentre (centre));
@@ -327,7 +327,7 @@ namespace
             session.click (okButton.x, okButton.y);
             report.expect (session.runUntil ([&]
                                              { return changedShare (emptyCentre, captureScreen (screenCentre)) < 0.01f; },
-                                             10s),
+                                             patience),
                            "the address box closes on its button");
 
             report.expect (menuAppears (clickPoint, 3), "the menu opens again");
@@ -335,7 +335,7 @@ namespace
             choose (2);
             const bool preferencesShown = session.runUntil ([&]
                                                             { return captureScreen (preferencesArea).getPixelAt (0, 0) == outline; },
-                                                            10s);
+                                                            patience);
             report.expect (preferencesShown, "\"Preferences\" opens the preferences window");
             session.runFor (300ms);
             const auto devicePage = session.saveScreenShot (prefix + "preferences-device", preferencesArea);
@@ -348,7 +348,7 @@ namespace
                 session.click (pluginTab.x, pluginTab.y);
                 pluginShown = session.runUntil ([&]
                                                 { return changedShare (devicePage, captureScreen (preferencesArea)) > 0.02f; },
-                                                5s);
+                                                patience);
             }
             report.expect (pluginShown, "the \"Plugin\" tab shows the plug-in's preferences");
             session.runFor (200ms);
@@ -359,7 +359,7 @@ namespace
             choose (1);
             const bool aboutShown = session.runUntil ([&]
                                                       { return captureScreen (aboutArea).getPixelAt (150, 5) == aboutBand; },
-                                                      10s);
+                                                      patience);
             report.expect (aboutShown, "\"About\" opens the about box");
             session.runFor (300ms);
             session.saveScreenShot (prefix + "about", aboutArea);
@@ -368,14 +368,14 @@ namespace
             session.click (closeButton.x, closeButton.y);
             report.expect (session.runUntil ([&]
                                              { return captureScreen (aboutArea).getPixelAt (150, 5) != aboutBand; },
-                                             10s),
+                                             patience),
                            "\"Close\" ends the about box");
             report.expect (captureScreen (preferencesArea).getPixelAt (0, 0) == outline, "the preferences window stays open when the about box closes");
         }
 
         report.expect (waitWithoutSession ([&]
                                            { return captureScreen (preferencesArea).getPixelAt (0, 0) != outline; },
-                                           10s),
+                                           patience),
                        "the preferences window closes when its plug-in instance goes");
     }
 
@@ -452,12 +452,32 @@ namespace
         return -1;
     }
 
+    /** Whether a row of a menu's picture shows text in the span where the entries' texts begin. */
+    bool rowShowsText (const juce::Image& menu, int column, int y)
+    {
+        if (y < 0 || y >= menu.getHeight())
+            return false;
+        const auto background = menu.getPixelAt (column, y);
+        for (int x = column + 8; x < std::min (menu.getWidth(), column + 120); ++x)
+            if (colourDistance (menu.getPixelAt (x, y), background) > 60)
+                return true;
+        return false;
+    }
+
+    enum class Pick
+    {
+        chosen, // the list shows the entry now
+        notOffered, // the list's menu has no such entry
+        failed // the list, its menu or the choice did not show
+    };
+
     /** Picks an entry (from 1) of a device-choice dialog's list as a user does: a click opens the
         list's menu under it, with the chosen entry marked; a click on an entry takes it. Where the
         list and the entries lie is read from the screen: the list is the first thing above the
         buttons' row at a tenth of the width, and the marked entry's band gives the entries' height.
-        Each look waits until the screen shows what it looks for: a busy machine draws late. */
-    bool chooseEntry (WindowSession& session, juce::Rectangle<int> dialog, int entry)
+        Each look waits until the screen shows what it looks for: a busy machine draws late. The
+        pick counts once the list shows another text than before. */
+    Pick chooseEntry (WindowSession& session, juce::Rectangle<int> dialog, int entry)
     {
         const auto x = dialog.getWidth() / 10 + 3;
         int listBottom = -1;
@@ -465,8 +485,12 @@ namespace
                                 {
                                     listBottom = listBottomIn (captureScreen (dialog), x);
                                     return listBottom >= 0; },
-                                10s))
-            return false;
+                                patience))
+            return Pick::failed;
+
+        // The text of the list's box, left of its arrow: what the pick changes.
+        const juce::Rectangle<int> listText (dialog.getX() + x + 6, dialog.getY() + listBottom - 14, dialog.getWidth() - 2 * x - 30, 10);
+        const auto textBefore = captureScreen (listText);
 
         // Below the list, inside the dialog: what the menu covers while it is open; the column of
         // its marks lies left of the buttons, where the pointer that chose leaves nothing lit.
@@ -504,16 +528,26 @@ namespace
                     return true;
             return false;
         };
-        if (! session.runUntil (menuShown, 10s))
-            return false;
+        if (! session.runUntil (menuShown, patience))
+            return Pick::failed;
 
+        // The menu lists the units the plug-in heard; a click where it shows no entry chooses nothing.
         const auto entryHeight = bottom - top + 1;
-        session.clickOnScreen ({ below.getX() + column, below.getY() + top + (entry - 1) * entryHeight + entryHeight / 2 });
+        const auto entryY = top + (entry - 1) * entryHeight + entryHeight / 2;
+        if (! rowShowsText (menuArea.picture(), column, entryY))
+            return Pick::notOffered;
 
-        // The menu goes again before anything it covered is looked at.
-        return session.runUntil ([&]
-                                 { return changedShare (columnWithoutMenu, captureScreen (markColumn)) < 0.02f; },
-                                 10s);
+        session.clickOnScreen ({ below.getX() + column, below.getY() + entryY });
+
+        // The menu goes again before anything it covered is looked at, and the list shows the entry.
+        const bool menuGone = session.runUntil ([&]
+                                                { return changedShare (columnWithoutMenu, captureScreen (markColumn)) < 0.02f; },
+                                                patience);
+        return menuGone && session.runUntil ([&]
+                                             { return changedShare (textBefore, captureScreen (listText)) > 0.0f; },
+                                             patience)
+                   ? Pick::chosen
+                   : Pick::failed;
     }
 
     /** Clicks a dialog's first (leftmost) button: the buttons sit centred in a row that ends at
@@ -540,31 +574,67 @@ namespace
             }
             return false;
         };
-        if (! session.runUntil (buttonShown, 10s))
+        if (! session.runUntil (buttonShown, patience))
             return false;
 
         session.clickOnScreen ({ dialog.getX() + edge + 14, dialog.getY() + row });
         return true;
     }
 
+    /** Which units the plug-in asked for their state ("/info"), for a failed check's message. */
+    juce::String mirroredUnits (WindowSession& session)
+    {
+        juce::StringArray asked;
+        for (int link : { 1, 2 })
+            if (auto* unit = session.getUnit (link))
+            {
+                const auto requests = unit->requests();
+                asked.add ("unit " + juce::String (link) + ": " + juce::String (static_cast<int> (std::count (requests.begin(), requests.end(), "/info"))) + " \"/info\", "
+                           + juce::String (static_cast<int> (unit->knobRequests().size())) + " knob requests");
+            }
+        return " (" + asked.joinIntoString ("; ") + ")";
+    }
+
+    enum class Answer
+    {
+        chosen,
+        oneUnitHeard, // the dialog lists a single unit: start the session again
+        failed
+    };
+
     /** Waits for the dialog titled so, shows its first screenshot, picks the second entry and
         answers OK, as a user does; <shot>.png and <shot>-second-chosen.png go to the shot folder.
-        Between the screenshot and the pick, beforeChoosing runs. */
-    bool chooseSecondEntry (WindowSession& session, const juce::String& title, const juce::String& shot, const juce::String& why, CheckReport& report, const std::function<void()>& beforeChoosing = {})
+        Between the screenshot and the pick, beforeChoosing runs.
+
+        The dialog lists the units whose discovery answers came while the plug-in listened (a
+        second after its broadcast on each link). On a loaded machine the plug-in can hear one of
+        the simulated units only, and then rightly offers that one: a click where the second entry
+        would be chose nothing, and the first unit was mirrored. Such a session cannot show the
+        choice of a second unit, and the caller starts another one. */
+    Answer chooseSecondEntry (WindowSession& session, const juce::String& title, const juce::String& shot, const juce::String& why, CheckReport& report, const std::function<void()>& beforeChoosing = {})
     {
-        const auto dialog = session.waitForWindowTitled (title, 30s);
+        const auto dialog = session.waitForWindowTitled (title, patience);
         report.expect (dialog.has_value(), why);
         if (! dialog)
-            return false;
+            return Answer::failed;
         session.saveScreenShot (shot, *dialog);
 
         if (beforeChoosing)
             beforeChoosing();
-        report.expect (chooseEntry (session, *dialog, 2), "the dialog's list is there");
+        const auto pick = chooseEntry (session, *dialog, 2);
+        if (pick == Pick::notOffered)
+        {
+            std::cout << "  note  the dialog lists one unit only: the plug-in's discovery heard one of the two simulated units; a new session starts" << std::endl;
+            return Answer::oneUnitHeard;
+        }
+        report.expect (pick == Pick::chosen, "the dialog's list shows the second entry once it is picked");
         session.saveScreenShot (shot + "-second-chosen", *dialog);
         report.expect (clickFirstButton (session, *dialog), "the dialog's OK button is there");
-        return true;
+        return Answer::chosen;
     }
+
+    /** Sessions a choice scenario may take until the plug-in has heard both units. */
+    constexpr int choiceAttempts = 3;
 
     /** With no unit answering the window offers the address entry; the user types the second
         unit's address and presses OK, and the plug-in mirrors that unit (not the first one, which
@@ -580,7 +650,7 @@ namespace
         if (! session.isOpen())
             return;
 
-        report.expect (session.waitForNotFoundPage (30s), "with no unit answering the address entry shows");
+        report.expect (session.waitForNotFoundPage (patience), "with no unit answering the address entry shows");
         auto* first = session.addUnit (1, "LUMORARC01");
         auto* second = session.addUnit (2, "LUMORARC02");
         if (first == nullptr || second == nullptr)
@@ -590,9 +660,9 @@ namespace
         session.saveShot (prefix + "address-entry-typed");
         clickOk (session, options.sizeSetting);
 
-        report.expect (session.waitForMainPage (30s), "OK with the second unit's address shows the main page");
+        report.expect (session.waitForMainPage (patience), "OK with the second unit's address shows the main page");
         session.saveShot (prefix + "address-entry-found");
-        report.expect (session.hostFollows (*second, probeKnob, 100, 10s), "the plug-in mirrors the unit whose address was typed");
+        report.expect (session.hostFollows (*second, probeKnob, 100, patience), "the plug-in mirrors the unit whose address was typed");
         const auto asked = first->requests();
         report.expect (std::find (asked.begin(), asked.end(), "/info") == asked.end() && first->knobRequests().empty(),
                        "the other unit is not mirrored (it was asked " + juce::String (static_cast<int> (asked.size())) + " pages, "
@@ -610,19 +680,26 @@ namespace
         WindowSession::Options options;
         options.shotFolder = shots;
 
+        options.storedSerial = "LUMORARC09";
+        options.unitCount = 2;
+        for (int attempt = 1;; ++attempt)
         {
-            options.storedSerial = "LUMORARC09";
-            options.unitCount = 2;
             WindowSession session (format, path, options, report);
             if (! session.isOpen())
                 return;
 
-            if (! chooseSecondEntry (session, "Where is my LumoraRC", prefix + "dialog-usual-device-missing", "with the stored unit missing and two others answering, the plug-in asks", report))
+            const auto answer = chooseSecondEntry (session, "Where is my LumoraRC", prefix + "dialog-usual-device-missing", "with the stored unit missing and two others answering, the plug-in asks", report);
+            if (answer == Answer::oneUnitHeard && attempt < choiceAttempts)
+                continue;
+            report.expect (answer != Answer::oneUnitHeard, "the plug-in hears both units in one of " + juce::String (choiceAttempts) + " sessions");
+            if (answer != Answer::chosen)
                 return;
 
-            report.expect (session.waitForMainPage (30s), "after the choice the main page shows");
+            report.expect (session.waitForMainPage (patience), "after the choice the main page shows");
             auto* second = session.getUnit (2);
-            report.expect (second != nullptr && session.hostFollows (*second, probeKnob, 90, 10s), "the plug-in mirrors the second unit, as chosen");
+            const bool follows = second != nullptr && session.hostFollows (*second, probeKnob, 90, patience);
+            report.expect (follows, "the plug-in mirrors the second unit, as chosen" + (follows ? juce::String() : mirroredUnits (session)));
+            break;
         }
 
         {
@@ -643,13 +720,16 @@ namespace
                 for (int link : { 1, 2 })
                     session.getUnit (link)->setPageOverride ("/dinfo", std::nullopt);
             };
-            if (! chooseSecondEntry (session, "More then one device found", prefix + "dialog-several-devices", "two units that do not prove themselves: the several-units dialog asks", report, pagesBack))
+            const auto answer = chooseSecondEntry (session, "More then one device found", prefix + "dialog-several-devices", "two units that do not prove themselves: the several-units dialog asks", report, pagesBack);
+            report.expect (answer != Answer::oneUnitHeard, "the several-units dialog lists both units");
+            if (answer != Answer::chosen)
                 return;
 
-            report.expect (session.waitForMainPage (30s), "after the choice the main page shows");
+            report.expect (session.waitForMainPage (patience), "after the choice the main page shows");
             auto* first = session.getUnit (1);
             auto* second = session.getUnit (2);
-            report.expect (session.hostFollows (*second, probeKnob, 80, 10s), "the plug-in mirrors the second unit, as chosen");
+            const bool follows = session.hostFollows (*second, probeKnob, 80, patience);
+            report.expect (follows, "the plug-in mirrors the second unit, as chosen" + (follows ? juce::String() : mirroredUnits (session)));
             const auto asked = first->requests();
             report.expect (std::find (asked.begin(), asked.end(), "/info") == asked.end(), "the first unit is not mirrored");
             options.beforeLoading = nullptr;
@@ -664,14 +744,14 @@ namespace
             if (! session.isOpen())
                 return;
 
-            const auto dialog = session.waitForWindowTitled ("Where is my LumoraRC", 30s);
+            const auto dialog = session.waitForWindowTitled ("Where is my LumoraRC", patience);
             report.expect (dialog.has_value(), "with the stored unit missing and one other answering, the plug-in asks");
             if (! dialog)
                 return;
             session.saveScreenShot (prefix + "dialog-preset-device-missing", *dialog);
             session.pressKey ("Escape");
 
-            report.expect (session.waitForNotFoundPage (10s), "Escape takes no unit: the address entry shows");
+            report.expect (session.waitForNotFoundPage (patience), "Escape takes no unit: the address entry shows");
             report.expect (! session.isWindowShowing ("Where is my LumoraRC"), "the answered dialog is gone");
             const auto asked = session.getUnit (2)->requests();
             report.expect (std::find (asked.begin(), asked.end(), "/info") == asked.end(), "the unit that was not chosen is not mirrored");

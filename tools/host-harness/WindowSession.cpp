@@ -307,19 +307,27 @@ bool WindowSession::isWindowShowing (const juce::String& title)
 
 std::optional<juce::Rectangle<int>> WindowSession::waitForWindowTitled (const juce::String& title, std::chrono::milliseconds limit)
 {
+    // The window counts once it has shown at one place for a moment, so that it is drawn before it
+    // is looked at; a busy machine can map a window late, or show one that is replaced at once.
+    const auto samePlace = [] (const xdisplay::WindowArea& a, const xdisplay::WindowArea& b)
+    { return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height; };
+
     std::optional<xdisplay::WindowArea> found;
+    auto since = std::chrono::steady_clock::now();
     if (! runUntil ([&]
                     {
-                        found = xdisplay::findWindow (title.toStdString());
-                        return found.has_value(); },
+                        const auto now = std::chrono::steady_clock::now();
+                        const auto look = xdisplay::findWindow (title.toStdString());
+                        if (! look || ! found || ! samePlace (*look, *found))
+                        {
+                            found = look;
+                            since = now;
+                            return false;
+                        }
+                        return now - since >= 300ms; },
                     limit))
         return std::nullopt;
 
-    // Give the new window a moment to be drawn before it is looked at, and read its place again.
-    runFor (300ms);
-    found = xdisplay::findWindow (title.toStdString());
-    if (! found)
-        return std::nullopt;
     return juce::Rectangle<int> (found->x, found->y, found->width, found->height);
 }
 
@@ -361,7 +369,7 @@ bool WindowSession::runXdotool (const juce::StringArray& arguments)
     // Keep the host's loop going while the input arrives: the plug-in answers it on that loop.
     runUntil ([&process]
               { return ! process.isRunning(); },
-              5s);
+              patience);
     return process.getExitCode() == 0;
 }
 

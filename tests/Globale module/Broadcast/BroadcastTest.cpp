@@ -2,10 +2,14 @@
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
 #include "support/OwnTime.h"
+#include "support/ThreadedSuite.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -66,6 +70,8 @@ struct StateReceiver : public ::testing::Test
     const std::uint16_t port = freeUdpPort();
 };
 }
+
+LUMORA_THREADED_SUITE (StateReceiver);
 
 TEST_F (StateReceiver, TakesADatagramFromTheUnitUpToItsFirstZeroByte)
 {
@@ -157,4 +163,107 @@ TEST (BroadcastLists, ReadAndWriteOnlyEntriesInsideTheLists)
     EXPECT_EQ (broadcast.getName (10), "");
     EXPECT_EQ (broadcast.getIp (-1), "");
     EXPECT_EQ (broadcast.getCount(), 0);
+}
+
+namespace
+{
+/** A further instance's receive on the fixture's port, for another unit. */
+struct OtherInstance
+{
+    OtherInstance (ProductDesign& design, std::uint16_t port, const char* unitAddress, const Broadcast::Timing& timing)
+        : data (&design)
+    {
+        data.devicePort = port;
+        data.deviceIp.set (unitAddress);
+        broadcast.setTiming (timing);
+    }
+
+    GlobalData data;
+    Broadcast broadcast { "LUMORARC", &data };
+};
+
+/** The text one asynchronous receive hands over. */
+struct HandedState
+{
+    std::mutex mutex;
+    std::optional<std::string> text;
+
+    StatePort::OnState receiver()
+    {
+        return [this] (std::string received)
+        {
+            const std::scoped_lock lock (mutex);
+            text = std::move (received);
+        };
+    }
+
+    std::optional<std::string> get()
+    {
+        const std::scoped_lock lock (mutex);
+        return text;
+    }
+};
+}
+
+TEST_F (StateReceiver, InstancesOnOnePortEachTakeOnlyTheirOwnUnitsDatagramsAtTheSameTime)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "a unit on 127.0.0.2 sends from 127.0.0.1 under wine";
+#endif
+    // Two instances of the process, each with its own unit, whose state comes to the same port.
+    waitLongForEachState();
+    OtherInstance other (design, port, "127.0.0.2", broadcast.getTiming());
+    Chatter ownUnit (loopback, port, "{\"state\":[[1, 1]]}");
+    Chatter otherUnit (0x7f000002, port, "{\"state\":[[2, 2]]}");
+
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        SCOPED_TRACE (attempt);
+        std::string own, others;
+        {
+            std::jthread otherReceive ([&]
+                                       { others = other.broadcast.ReceiveFromDevice(); });
+            own = broadcast.ReceiveFromDevice();
+        }
+        EXPECT_EQ (own, "{\"state\":[[1, 1]]}");
+        EXPECT_EQ (others, "{\"state\":[[2, 2]]}");
+    }
+
+    // The same without a thread of the instances waiting.
+    HandedState ownState, otherState;
+    broadcast.listenForDeviceState (ownState.receiver());
+    other.broadcast.listenForDeviceState (otherState.receiver());
+    ASSERT_TRUE (lumora::test::waitUntil ([&]
+                                          { return ownState.get().has_value() && otherState.get().has_value(); }));
+    EXPECT_EQ (*ownState.get(), "{\"state\":[[1, 1]]}");
+    EXPECT_EQ (*otherState.get(), "{\"state\":[[2, 2]]}");
+}
+
+TEST_F (StateReceiver, InstancesShareOneReceiveThatTheLastOneLeavingStops)
+{
+    const auto portsBefore = StatePort::openPorts();
+    auto first = std::make_unique<OtherInstance> (design, port, "127.0.0.1", Broadcast::Timing { .stateWait = lumora::test::patience });
+    auto second = std::make_unique<OtherInstance> (design, port, "127.0.0.1", Broadcast::Timing { .stateWait = lumora::test::patience });
+    {
+        Chatter unit (loopback, port, "{\"state\":[[1, 1]]}");
+        EXPECT_EQ (first->broadcast.ReceiveFromDevice(), "{\"state\":[[1, 1]]}");
+        EXPECT_EQ (second->broadcast.ReceiveFromDevice(), "{\"state\":[[1, 1]]}");
+        EXPECT_EQ (StatePort::openPorts(), portsBefore + 1);
+
+        first.reset();
+        EXPECT_EQ (StatePort::openPorts(), portsBefore + 1);
+        EXPECT_EQ (second->broadcast.ReceiveFromDevice(), "{\"state\":[[1, 1]]}");
+    }
+
+    // A listen still open when the instance goes is neither answered nor running afterwards.
+    HandedState left;
+    second->broadcast.listenForDeviceState (left.receiver());
+    second->broadcast.stopListening();
+    second.reset();
+    EXPECT_FALSE (left.get().has_value());
+
+    // The port is closed with its thread: anyone may bind it again.
+    EXPECT_EQ (StatePort::openPorts(), portsBefore);
+    auto probe = platform::UdpSocket::create();
+    EXPECT_TRUE (probe.bind (0, port));
 }

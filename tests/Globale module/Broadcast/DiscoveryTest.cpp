@@ -5,6 +5,7 @@
 #include "support/LoopbackUnit.h"
 #include "support/OwnTime.h"
 #include "support/TestFiles.h"
+#include "support/ThreadedSuite.h"
 #include "support/UnitNamespacesTurn.h"
 
 #include "NetworkIsolation.h"
@@ -118,6 +119,8 @@ private:
     std::jthread thread;
 };
 }
+
+LUMORA_THREADED_SUITE (Discovery);
 
 TEST_F (Discovery, WithoutUnitsFindsNothingAndLogsStartAndEnd)
 {

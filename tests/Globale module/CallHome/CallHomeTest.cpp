@@ -7,6 +7,7 @@
 #include "support/ScriptedServer.h"
 #include "support/TemporaryHome.h"
 #include "support/TestFiles.h"
+#include "support/ThreadedSuite.h"
 #include "support/Wine.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,8 @@ TEST (CallHomeRequest, NamesThePlatformPartOfTheSerialAndTheVersion)
 }
 
 //==============================================================================
+LUMORA_THREADED_SUITE (UpdateCheck);
+
 TEST_F (UpdateCheck, RecordsTheDateWhenACheckIsDueAndOnlyThen)
 {
     CallHome check (&data, &design);

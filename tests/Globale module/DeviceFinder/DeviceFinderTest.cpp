@@ -1,5 +1,6 @@
 #include "Globale module/DeviceFinder/DeviceFinder.h"
 #include "support/TestFiles.h"
+#include "support/ThreadedSuite.h"
 #include "support/UnitNetwork.h"
 
 #include <functional>
@@ -48,6 +49,8 @@ Ask raisedRequest (GlobalData& data)
 }
 
 using DeviceFinderSearch = UnitNetwork;
+
+LUMORA_THREADED_SUITE (DeviceFinderSearch);
 
 TEST_F (DeviceFinderSearch, FindsVerifiesOrAsksAsTheUnitsOnTheNetworkDecide)
 {

@@ -2,9 +2,13 @@
 #include "Globale module/GlobalData/ProductDesign.h"
 #include "support/TemporaryHome.h"
 #include "support/TestFiles.h"
+#include "support/ThreadedSuite.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <stop_token>
 #include <thread>
 
 using namespace lumora::test;
@@ -56,6 +60,8 @@ const std::pair<const char*, RequestMember> requestFlags[] {
     { "loadPresetRequest", &GlobalData::loadPresetRequest },
 };
 }
+
+LUMORA_THREADED_SUITE (GlobalDataFixture);
 
 TEST_F (GlobalDataFixture, StartsWithTheDocumentedDefaults)
 {
@@ -246,4 +252,54 @@ TEST_F (GlobalDataFixture, FinderDoneAndPleaseExitLogEveryCall)
     data.SetPleaseExit();
     EXPECT_TRUE (data.pleaseExit);
     EXPECT_EQ (countLines (readText (logOf ("Pellido")), "0:::Please quit right now!:::GlobalData.cpp:::"), 1);
+}
+
+TEST_F (GlobalDataFixture, ChoiceWaitEndsOnTheAnswerAndOnShutdownWithoutLookingAgain)
+{
+    // Each single wait lasts as long as the whole test may: only a wake-up can end it in time.
+    constexpr auto neverLooksAgain = std::chrono::hours (1);
+
+    enum class End
+    {
+        answer,
+        pleaseExit,
+        stopRequest
+    };
+
+    for (const auto end : { End::answer, End::pleaseExit, End::stopRequest })
+    {
+        SCOPED_TRACE (static_cast<int> (end));
+        GlobalData fresh { &design };
+        fresh.devicePendingChoice = true;
+
+        std::atomic<bool> waiting { false };
+        std::atomic<int> result { -1 };
+        std::jthread waiter ([&] (std::stop_token stop)
+                             {
+                                 waiting = true;
+                                 result = fresh.devicePendingChoice.waitUntilClear (stop, fresh.pleaseExit, neverLooksAgain) ? 1 : 0; });
+        ASSERT_TRUE (waitUntil ([&]
+                                { return waiting.load(); }));
+
+        switch (end)
+        {
+            case End::answer:
+                fresh.devicePendingChoice = false;
+                break;
+            case End::pleaseExit:
+                fresh.SetPleaseExit();
+                break;
+            case End::stopRequest:
+                waiter.request_stop();
+                break;
+        }
+
+        ASSERT_TRUE (waitUntil ([&]
+                                { return result.load() != -1; }));
+        EXPECT_EQ (result.load(), end == End::answer ? 1 : 0);
+    }
+
+    // An answer given before the wait began ends it at once.
+    data.devicePendingChoice = false;
+    EXPECT_TRUE (data.devicePendingChoice.waitUntilClear ({}, data.pleaseExit, neverLooksAgain));
 }

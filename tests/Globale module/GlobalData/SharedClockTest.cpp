@@ -1,6 +1,7 @@
 #include "Globale module/GlobalData/SharedClock.h"
 
 #include "support/MessagePump.h"
+#include "support/ThreadedSuite.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,8 @@ bool threadNamed (const std::string& name)
 }
 #endif
 }
+
+LUMORA_THREADED_SUITE (SharedClock);
 
 TEST (SharedClock, BeatsOfOnePeriodComeInOneMessageAndTheClockGoesWithTheLastOfThem)
 {

@@ -1,5 +1,6 @@
 #include "Globale module/GlobalData/Workers.h"
 #include "support/OwnTime.h"
+#include "support/ThreadedSuite.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@ void waitForStop (std::stop_token stop, std::atomic<int>& ended)
     ++ended;
 }
 }
+
+LUMORA_THREADED_SUITE (Workers);
 
 TEST (Workers, StopEndsAndJoinsEveryRunningJob)
 {

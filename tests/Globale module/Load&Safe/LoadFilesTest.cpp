@@ -3,6 +3,7 @@
 #include "Globale module/GlobalData/ProductDesign.h"
 #include "support/TemporaryHome.h"
 #include "support/TestFiles.h"
+#include "support/ThreadedSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,8 @@ struct SettingsFiles : public ::testing::Test
     SafeAndLoad files { &data, &design };
 };
 }
+
+LUMORA_THREADED_SUITE (SettingsFiles);
 
 TEST_F (SettingsFiles, FirstRunCreatesTheFoldersAndReportsTheMissingPreferences)
 {

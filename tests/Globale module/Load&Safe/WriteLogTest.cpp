@@ -1,5 +1,6 @@
 #include "Globale module/Load&Safe/WriteLog.h"
 #include "support/TestFiles.h"
+#include "support/ThreadedSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,8 @@ juce::File dataHome()
     return juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}));
 }
 }
+
+LUMORA_THREADED_SUITE (WriteLog);
 
 TEST (WriteLog, FormatsALineAsCodeMessageFileAndLine)
 {

@@ -1,5 +1,6 @@
 #include "Globale module/MasterDeviceChecker/MasterDeviceChecker.h"
 #include "Globale module/DeviceFinder/DeviceFinder.h"
+#include "support/ThreadedSuite.h"
 #include "support/UnitNetwork.h"
 
 #include <set>
@@ -20,6 +21,8 @@ std::set<std::string> entries (const GlobalData::List& list, int count)
 }
 
 using MasterDeviceCheckerRun = UnitNetwork;
+
+LUMORA_THREADED_SUITE (MasterDeviceCheckerRun);
 
 TEST_F (MasterDeviceCheckerRun, ListsFoundUnitsAndThoseNoSlotUses)
 {

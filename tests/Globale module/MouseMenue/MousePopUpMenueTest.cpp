@@ -9,6 +9,7 @@
 #include "support/ScreenRecorder.h"
 #include "support/ScriptedServer.h"
 #include "support/TestFiles.h"
+#include "support/ThreadedSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,8 @@ TEST (RightClick, OpensTheMenuOnlyForTheRightButtonOutsideThePresetPage)
         EXPECT_EQ (MousePopUpMenue::opensMenu (c.buttons, c.page), c.opens);
     }
 }
+
+LUMORA_THREADED_SUITE (RightClickMenu);
 
 TEST_F (RightClickMenu, OffersTheFoundUnitsButTheOneInUse)
 {

@@ -1,6 +1,7 @@
 #include "Globale module/DeviceFinder/DeviceFinder.h"
 #include "Globale module/MasterDeviceChecker/MasterDeviceChecker.h"
 #include "support/TestFiles.h"
+#include "support/ThreadedSuite.h"
 #include "support/UnitNetwork.h"
 
 #include <set>
@@ -10,6 +11,8 @@ using namespace lumora::test;
 using namespace std::chrono_literals;
 
 using UnitHandOver = UnitNetwork;
+
+LUMORA_THREADED_SUITE (UnitHandOver);
 
 TEST_F (UnitHandOver, MasterFindsTheUnitsAndHandsThemToFurtherInstances)
 {

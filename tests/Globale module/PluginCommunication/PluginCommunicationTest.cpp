@@ -1,5 +1,6 @@
 #include "support/InstanceParts.h"
 #include "support/TestFiles.h"
+#include "support/ThreadedSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,8 @@ const std::string unitA = "10.201.1.2";
 const std::string unitB = "10.201.2.2";
 const std::string unitC = "10.201.3.2";
 }
+
+LUMORA_THREADED_SUITE (PluginCommunication);
 
 TEST (PluginCommunication, FirstInstanceIsMasterAndTheSecondAnnouncesItself)
 {
@@ -367,6 +370,8 @@ TEST (PluginCommunication, NewInstanceTakesOverOnlyFromAMasterThatHasGone)
     EXPECT_EQ (other.tcpip.GetIP(), unitB);
     EXPECT_EQ (slave.tcpip.GetIP(), unitB);
 }
+
+LUMORA_THREADED_SUITE (MessageTable);
 
 TEST (MessageTable, BoundsSlotsAndClearsWhenTheLastInstanceGoes)
 {

@@ -3,6 +3,7 @@
 #include "Globale module/PresetPage/EditableTextCustomComponent.h"
 #include "Globale module/PresetPage/MainComponent.h"
 #include "platform/Folders.h"
+#include "support/MessagePump.h"
 #include "support/RecordingPresetDesktop.h"
 #include "support/ScreenRecorder.h"
 #include "support/TestFiles.h"
@@ -50,18 +51,9 @@ struct PageFixture : public ::testing::Test
 
     void folder (const juce::String& relativePath) { inRoot (relativePath).createDirectory(); }
 
-    /** One round of every timer: cells and columns first, then the page. */
-    void tick()
-    {
-        for (int level = 0; auto* column = page->getColumn (level); ++level)
-        {
-            for (int row = 0; row < column->getRowCount(); ++row)
-                if (auto* c = cellIn (*column, row))
-                    c->tick();
-            column->tick();
-        }
-        page->tick();
-    }
+    /** One beat of the page, as the window's clock gives it while the page is shown: the cells and
+        columns shown first, then the page. */
+    void tick() { page->tickShown(); }
 
     static Cell* cellIn (TableDemoComponent& column, int row)
     {
@@ -206,6 +198,51 @@ TEST_F (PageFixture, OpensFoldersColumnByColumnAndHidesWhatLiesDeeper)
     EXPECT_FALSE (snareColumn->isVisible());
     EXPECT_TRUE (column (0).isVisible());
     EXPECT_FALSE (data.loadPresetRequest.isRaised());
+}
+
+TEST_F (PageFixture, TicksOnlyWhileShownAndOnlyWhatItShows)
+{
+    file ("Drums/Snare/Tight.fxb");
+    folder ("Bass");
+    open();
+
+    // The page's beat runs while the page is visible, and only then.
+    EXPECT_FALSE (page->isTicking());
+    page->setVisible (true);
+    EXPECT_TRUE (page->isTicking());
+    page->setVisible (false);
+    EXPECT_FALSE (page->isTicking());
+
+    // Shown, the window's clock drives the page: a press is served without anyone ticking by hand.
+    page->setVisible (true);
+    auto& drums = cell (0, "Drums");
+    drums.mouseDown (press (drums, juce::ModifierKeys::leftButtonModifier));
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+                                    { return page->getColumn (1) != nullptr; }));
+    EXPECT_EQ (names (1), juce::StringArray ({ "Snare" }));
+    page->setVisible (false);
+
+    click (1, "Snare");
+    ASSERT_TRUE (column (2).isVisible());
+
+    // A menu answer that reaches a column the page has hidden waits until the column shows again.
+    auto& snareColumn = column (2);
+    snareColumn.backgroundClicked (press (snareColumn.getTable(), juce::ModifierKeys::rightButtonModifier));
+    ASSERT_FALSE (desktop->menus.empty());
+    auto answer = desktop->menus.back().chosen;
+    desktop->menus.clear();
+    auto& bass = cell (0, "Bass");
+    bass.mouseDown (press (bass, juce::ModifierKeys::leftButtonModifier));
+    tick();
+    ASSERT_FALSE (snareColumn.isVisible());
+    answer (TableDemoComponent::newFolderItem);
+    tick();
+    tick();
+    EXPECT_FALSE (root().getChildFile ("Drums/Snare/untitled folder").exists());
+
+    snareColumn.setVisible (true);
+    tick();
+    EXPECT_TRUE (root().getChildFile ("Drums/Snare/untitled folder").isDirectory());
 }
 
 TEST_F (PageFixture, LoadsAPressedFileAndSavesUnderTheTypedNameInItsFolder)

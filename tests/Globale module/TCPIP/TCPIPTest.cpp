@@ -6,6 +6,7 @@
 #include "support/ScriptedServer.h"
 #include "support/ShortLimits.h"
 #include "support/TestFiles.h"
+#include "support/ThreadedSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,8 @@ struct HttpClient : public ::testing::Test
     TCPIP tcpip { &files, &data, &design };
 };
 }
+
+LUMORA_THREADED_SUITE (HttpClient);
 
 TEST_F (HttpClient, SendsOneGetAndKeepsTheWholeReplyReadUntilClose)
 {

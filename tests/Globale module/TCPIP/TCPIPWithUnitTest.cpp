@@ -7,6 +7,7 @@
 #include "support/LoopbackUnit.h"
 #include "support/OwnTime.h"
 #include "support/ShortLimits.h"
+#include "support/ThreadedSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,8 @@ std::chrono::steady_clock::duration timeOf (const std::function<void()>& job)
     return OwnTime::of (job);
 }
 }
+
+LUMORA_THREADED_SUITE (TalkingToTheUnit);
 
 TEST_F (TalkingToTheUnit, ReadsIdentityAndStatePortFromItsPages)
 {

@@ -1,5 +1,6 @@
 #include "Globale module/TCPIP/UnitReplies.h"
 #include "support/TestFiles.h"
+#include "support/ThreadedSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@ const std::string dinfo = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n"
                           "{SNR: \"LUMORARC01\", mac: \"a4:cf:12:0b:9e:31\", FWVer: \"1.4.017\", dname: \"Studio Left\", "
                           "\"product\": \"LUMORARC\"}";
 }
+
+LUMORA_THREADED_SUITE (GetRequest);
 
 TEST (GetRequest, IsExactlyTheBytesTheUnitExpects)
 {

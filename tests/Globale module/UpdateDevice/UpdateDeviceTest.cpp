@@ -7,6 +7,7 @@
 #include "support/OwnTime.h"
 #include "support/ShortLimits.h"
 #include "support/TestFiles.h"
+#include "support/ThreadedSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,8 @@ struct FirmwareCheck : public ::testing::Test
     sim::UnitSimulator unit { loopbackUnitConfig() };
 };
 }
+
+LUMORA_THREADED_SUITE (FirmwareCheck);
 
 TEST_F (FirmwareCheck, NeedsAnUpdateOnlyBelowTheRequiredNumber)
 {
