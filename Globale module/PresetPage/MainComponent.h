@@ -57,9 +57,11 @@ public:
         requested: the pictures then come back null. */
     static PresetPictures decodePictures (std::stop_token stop = {});
 
-    /** Takes pictures decoded elsewhere. Until it has them, the page decodes them itself when it
-        is painted: the page holds its pictures only while it shows. */
+    /** Takes pictures decoded elsewhere (the window decodes them on its workers when the page
+        shows). Until it has them the page draws all but its background, and its cells no folder
+        icon; it lets them go when hidden. */
     void SetPictures (const PresetPictures& decoded);
+    bool hasPictures() const noexcept { return pictures.background.isValid(); }
 
     /** Lists a folder into the PresetList and into the lists of level index + 1. */
     void findPresetObjects (const juce::String& folder, int index);

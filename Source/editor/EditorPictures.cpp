@@ -197,7 +197,11 @@ juce::Image EditorPictures::decodeParts (const char* name, std::stop_token stop,
 
 juce::Image EditorPictures::loadingStrip (FrameSize drawn, std::stop_token stop)
 {
-    return decodeFilmStrip ("loadingFilmStrip", drawn, loadingFrameSide, stop);
+    const auto held = heldFrameSize (drawn, loadingFrameSide);
+    return decodeOnce (
+        loading, stop, [stop, held]
+        { return decodeFilmStrip ("loadingFilmStrip", held, loadingFrameSide, stop); },
+        held);
 }
 
 juce::Image EditorPictures::frontPanel (std::stop_token stop)

@@ -49,9 +49,9 @@ public:
     /** The knob strip for frames drawn at that size; kept for the last size asked. */
     juce::Image knobStrip (FrameSize drawn, std::stop_token stop = {});
 
-    /** The loading strip for frames drawn at that size. Not kept: it is needed only while the
-        loading animation runs, and the window that asked lets it go afterwards. */
-    static juce::Image loadingStrip (FrameSize drawn, std::stop_token stop = {});
+    /** The loading strip for frames drawn at that size; kept for the last size asked, so that
+        further windows and a later page with the loading animation show it at once. */
+    juce::Image loadingStrip (FrameSize drawn, std::stop_token stop = {});
 
     /** A film strip embedded in parts, with every frame drawn at the held frame size for drawn
         (heldFrameSize); the same as decodeInParts when that is the embedded size. */
@@ -81,7 +81,7 @@ private:
 
     static juce::Image decodeOnce (Slot& slot, std::stop_token stop, const std::function<juce::Image()>& decode, FrameSize frameSize);
 
-    Slot front, frontGrey, knobs, missing;
+    Slot front, frontGrey, knobs, loading, missing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorPictures)
 };

@@ -90,12 +90,6 @@ void FrontPanelView::knobStripArrived (const juce::Image& strip)
         knob->repaint();
 }
 
-void FrontPanelView::releaseLoadingStrip()
-{
-    loadingStrip = {};
-    loadingKnobLook->SetImage ({}, 0);
-}
-
 void FrontPanelView::turnNeedle()
 {
     const auto bounds = needle->getBounds();

@@ -57,8 +57,6 @@ public:
     void picturesArrived (const juce::Image& front, const juce::Image& frontGrey, const juce::Image& strip);
     /** The knob strip at another frame size, once the pictures are in. */
     void knobStripArrived (const juce::Image& strip);
-    /** The loading knob draws nothing until loadingStripArrived brings its strip again. */
-    void releaseLoadingStrip();
     bool hasLoadingStrip() const noexcept { return loadingStrip.isValid(); }
 
     // What the timer does on the panel -----------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/Workers.h"
+#include "Globale module/PresetPage/MainComponent.h"
 
 #include "platform/Memory.h"
 
@@ -96,11 +97,11 @@ void PictureLoading::fitLoadingStrip (ZentavoEditor& window, FrameSize loadingFr
 
     juce::Component::SafePointer<ZentavoEditor> safeEditor (&window);
     workers.reapFinished();
-    workers.start ([safeEditor, stopFlag = quitting, held, unneeded = loadingStripStop] (std::stop_token stop)
+    workers.start ([safeEditor, stopFlag = quitting, store = pictures, held, unneeded = loadingStripStop] (std::stop_token stop)
                    {
         // Stops when the instance goes or when the window no longer shows the loading knob.
         const std::stop_callback instanceGoing (stop, [unneeded] { unneeded->request_stop(); });
-        auto loading = EditorPictures::loadingStrip (held, unneeded->get_token());
+        auto loading = store->loadingStrip (held, unneeded->get_token());
         if (unneeded->stop_requested() || stopFlag->load())
             return;
         juce::MessageManager::callAsync ([safeEditor, loading] {
@@ -108,8 +109,10 @@ void PictureLoading::fitLoadingStrip (ZentavoEditor& window, FrameSize loadingFr
                 editor->loadingStripArrived (loading); }); });
 }
 
-void PictureLoading::loadingStripReleased()
+void PictureLoading::loadingStripUnneeded()
 {
+    if (loadingFrameAsked == FrameSize {})
+        return; // nothing asked
     loadingFrameAsked = {};
     loadingStripStop->request_stop(); // a decode still under way is not needed any more
     loadingStripStop = std::make_shared<std::stop_source>();
@@ -118,6 +121,43 @@ void PictureLoading::loadingStripReleased()
     workers.reapFinished();
     workers.start ([] (std::stop_token)
                    { platform::releaseFreedMemory(); });
+}
+
+void PictureLoading::loadPresetPictures (ZentavoEditor& window)
+{
+    if (presetPicturesStop != nullptr)
+        return; // already under way
+
+    presetPicturesStop = std::make_shared<std::stop_source>();
+    juce::Component::SafePointer<ZentavoEditor> safeEditor (&window);
+    workers.reapFinished();
+    workers.start ([safeEditor, stopFlag = quitting, unneeded = presetPicturesStop] (std::stop_token stop)
+                   {
+        // Stops when the instance goes or when the page hides before its pictures are in.
+        const std::stop_callback instanceGoing (stop, [unneeded] { unneeded->request_stop(); });
+        auto decoded = PresetMain::decodePictures (unneeded->get_token());
+        if (unneeded->stop_requested() || stopFlag->load())
+            return;
+        juce::MessageManager::callAsync ([safeEditor, decoded, unneeded] {
+            if (auto* editor = safeEditor.getComponent())
+                editor->presetPicturesArrived (decoded, *unneeded); }); });
+}
+
+bool PictureLoading::presetPicturesTaken (const std::stop_source& decode)
+{
+    // A decode the page no longer waits for brings nothing.
+    if (presetPicturesStop == nullptr || presetPicturesStop.get() != &decode)
+        return false;
+    presetPicturesStop.reset();
+    return true;
+}
+
+void PictureLoading::presetPicturesUnneeded()
+{
+    if (presetPicturesStop == nullptr)
+        return;
+    presetPicturesStop->request_stop();
+    presetPicturesStop.reset();
 }
 
 bool PictureLoading::isKnobStripKept (GlobalData& data, FrameSize held)

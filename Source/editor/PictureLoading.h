@@ -35,9 +35,17 @@ public:
         through the window's loadingStripArrived. Nothing when that size is already asked for. */
     void fitLoadingStrip (ZentavoEditor& window, FrameSize loadingFrame);
 
-    /** The window let the loading strip go: the next fitLoadingStrip decodes it again, and the
-        memory it held goes back to the system. */
-    void loadingStripReleased();
+    /** The window does not show the loading knob before its strip came: a decode under way
+        stops, the next fitLoadingStrip asks again, and the memory it held goes back to the system. */
+    void loadingStripUnneeded();
+
+    /** The preset page's pictures, decoded for a page that shows; they arrive through the
+        window's presetPicturesArrived. Nothing while a decode is already under way. */
+    void loadPresetPictures (ZentavoEditor& window);
+    /** The page hid before its pictures came: the decode stops between its pictures. */
+    void presetPicturesUnneeded();
+    /** The pictures of that decode arrived: true when the page still waits for them. */
+    bool presetPicturesTaken (const std::stop_source& decode);
 
     /** True from the start until the window has taken the pictures (or none could be decoded). */
     bool areImagesLoading() const noexcept { return imagesLoading; }
@@ -48,6 +56,8 @@ public:
     {
         quitting->store (true);
         loadingStripStop->request_stop();
+        if (presetPicturesStop != nullptr)
+            presetPicturesStop->request_stop();
     }
 
 private:
@@ -65,6 +75,9 @@ private:
 
     /** Stops the loading strip's decode once the window no longer needs it. Shared with the job. */
     std::shared_ptr<std::stop_source> loadingStripStop = std::make_shared<std::stop_source>();
+
+    /** Set while the preset page's pictures decode; stops that decode. Shared with the job. */
+    std::shared_ptr<std::stop_source> presetPicturesStop;
 
     /** Raised when the window goes: the picture job stops at its next check. Shared with the job. */
     std::shared_ptr<std::atomic<bool>> quitting = std::make_shared<std::atomic<bool>> (false);

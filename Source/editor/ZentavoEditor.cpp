@@ -171,9 +171,9 @@ void ZentavoEditor::createKnobRow()
 void ZentavoEditor::loadingStripArrived (const juce::Image& loading)
 {
     // Late for a page that no longer shows the loading knob: let it go at once.
-    if (! frontPanel.getLoadingKnob().isVisible())
+    if (! frontPanel.getLoadingKnob().isVisible() && ! frontPanel.hasLoadingStrip())
     {
-        pictureLoading.loadingStripReleased();
+        pictureLoading.loadingStripUnneeded();
         return;
     }
     frontPanel.loadingStripArrived (loading);
@@ -189,15 +189,29 @@ void ZentavoEditor::fitFilmStrips()
     if (! pictureLoading.areImagesLoading())
         pictureLoading.fitKnobStrip (*this, frameSizeOf (layout.knobs[0]));
 
-    if (frontPanel.getLoadingKnob().isVisible())
-    {
+    // Once shown, the loading knob keeps its frames while hidden (the strip is held at the size
+    // it is drawn and shared by the windows of the process), so a later page that animates, or a
+    // new size, shows the previous frames until the new ones are in. A window whose loading knob
+    // hides before its strip came does not decode it.
+    if (frontPanel.getLoadingKnob().isVisible() || frontPanel.hasLoadingStrip())
         pictureLoading.fitLoadingStrip (*this, frameSizeOf (layout.loadingKnob));
-    }
-    else if (frontPanel.hasLoadingStrip())
-    {
-        frontPanel.releaseLoadingStrip();
-        pictureLoading.loadingStripReleased();
-    }
+    else
+        pictureLoading.loadingStripUnneeded();
+}
+
+void ZentavoEditor::fitPresetPictures()
+{
+    // The page's pictures decode on the workers while it shows, never on the message thread.
+    if (! presetPage->isVisible())
+        pictureLoading.presetPicturesUnneeded();
+    else if (! presetPage->hasPictures())
+        pictureLoading.loadPresetPictures (*this);
+}
+
+void ZentavoEditor::presetPicturesArrived (const PresetPictures& decoded, const std::stop_source& decode)
+{
+    if (pictureLoading.presetPicturesTaken (decode) && presetPage->isVisible())
+        presetPage->SetPictures (decoded);
 }
 
 void ZentavoEditor::picturesArrived (const juce::Image& front, const juce::Image& frontGrey, const juce::Image& missing, const juce::Image& strip)
@@ -325,6 +339,7 @@ void ZentavoEditor::applyVisibility (const PageVisibility& plan)
     setVisibility (ignoreZeroPresetToggle.get(), plan.ignoreZeroPresetToggle);
     setVisibility (ignoreZeroPresetLabel.get(), plan.ignoreZeroPresetLabel);
     fitFilmStrips();
+    fitPresetPictures();
 }
 
 // Layout ----------------------------------------------------------------------------------

@@ -123,6 +123,9 @@ private:
     /** The film strips held at the sizes the layout draws them; the loading strip only while the
         loading knob shows. */
     void fitFilmStrips();
+    /** The preset page's pictures decoding while it shows; none while it is hidden. */
+    void fitPresetPictures();
+    void presetPicturesArrived (const PresetPictures& decoded, const std::stop_source& decode);
     void choosePageAfterLoading();
 
     // Timer and pages.

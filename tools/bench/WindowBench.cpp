@@ -250,7 +250,7 @@ int runBench()
             std::printf ("%-52s %8.1f ms (%d x %d)\n", what, millisecondsSince (started), image.getWidth(), image.getHeight());
         };
         time ("decode: loading strip, as drawn", [&]
-              { return EditorPictures::loadingStrip (loadingFrame); });
+              { return pictures.loadingStrip (loadingFrame); });
         time ("decode: front panel", [&]
               { return pictures.frontPanel(); });
         time ("decode: grey front panel", [&]

@@ -774,8 +774,9 @@ TEST (PresetPageGeometry, PlacesColumnsNameFieldAndSaveButtonAtTheSizeSetting)
     }
 }
 
-TEST_F (PageFixture, HoldsItsPicturesOnlyWhileItShows)
+TEST_F (PageFixture, HoldsItsPicturesOnlyWhileItShowsAndNeverDecodesThemItself)
 {
+    folder ("Bass");
     open();
     page->setVisible (true);
     const auto decoded = PresetMain::decodePictures();
@@ -783,14 +784,20 @@ TEST_F (PageFixture, HoldsItsPicturesOnlyWhileItShows)
     const auto unheld = decoded.background.getReferenceCount();
 
     page->SetPictures (decoded);
+    EXPECT_TRUE (page->hasPictures());
     EXPECT_GT (decoded.background.getReferenceCount(), unheld);
 
-    // Hidden, the page lets them go; shown and painted again, it has them back.
+    // Hidden, the page lets them go. Shown and painted again it decodes nothing on the message
+    // thread (the window brings them from its workers): it draws all but its background, and its
+    // cells draw no icon that is not in the cache.
     page->setVisible (false);
+    EXPECT_FALSE (page->hasPictures());
     EXPECT_EQ (decoded.background.getReferenceCount(), unheld);
     page->setVisible (true);
     const auto image = page->createComponentSnapshot (page->getLocalBounds());
-    EXPECT_GT (decoded.background.getReferenceCount(), unheld);
+    EXPECT_FALSE (page->hasPictures());
+    EXPECT_EQ (decoded.background.getReferenceCount(), unheld);
+    EXPECT_EQ (image.getPixelAt (520, 3), juce::Colour (0xff07305c)); // the plain blue, no picture over it
 
     // A decode told to stop leaves the rest undone.
     std::stop_source stopped;
@@ -806,6 +813,7 @@ TEST_F (PageFixture, PaintsRowsIconsAndPageAsSeen)
     file ("Kick.fxb");
     file ("Snare.fxb");
     open();
+    page->SetPictures (PresetMain::decodePictures()); // as the window brings them
     click (0, "Snare.fxb");
 
     const auto image = page->createComponentSnapshot (page->getLocalBounds());
