@@ -29,6 +29,16 @@ target_include_directories(lumora_juce
     INTERFACE
         $<TARGET_PROPERTY:lumora_juce,INCLUDE_DIRECTORIES>)
 
+# The framework's recommended flags ask for full debug information in Debug builds; a build that
+# needs less (the address-sanitizer build: its reports use line tables only) sets LUMORA_DEBUG_INFO,
+# linked after those flags so that it comes last on every command line.
+set(LUMORA_DEBUG_INFO "" CACHE STRING "Debug-information flag of Debug builds in place of -g, e.g. -g1")
+if(LUMORA_DEBUG_INFO)
+    add_library(lumora_debug_info INTERFACE)
+    target_compile_options(lumora_debug_info INTERFACE $<$<CONFIG:Debug>:${LUMORA_DEBUG_INFO}>)
+    target_link_libraries(lumora_juce PUBLIC lumora_debug_info)
+endif()
+
 # The update check's HTTPS requests go through the framework's URL class, which uses libcurl on
 # Linux (Debian's libcurl4-gnutls-dev); every program that links the framework needs it.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
@@ -42,15 +52,18 @@ set_target_properties(lumora_juce PROPERTIES
 
 # lumora_resources: the embedded pictures, drawn at build time by tools/artwork. Linked whole, so
 # every deliverable carries all of them, also those that no code of a given build refers to.
-if(CMAKE_CROSSCOMPILING)
-    # The pictures are drawn on the build machine by its own build of the drawing tool
-    # (tools/build.sh builds it in the release build first).
-    set(LUMORA_HOST_ARTWORK "" CACHE FILEPATH "lumora_artwork built for the build machine")
+# The drawing tool is the same in every build (no optimisation, no sanitizers): a cross-build must
+# take the build machine's, and the sanitizer builds take the release build's
+# (tools/build.sh builds it there first) rather than compile the tool and its JUCE modules again.
+set(LUMORA_HOST_ARTWORK "" CACHE FILEPATH "lumora_artwork built for the build machine, else built here")
+if(LUMORA_HOST_ARTWORK)
     if(NOT EXISTS "${LUMORA_HOST_ARTWORK}")
-        message(FATAL_ERROR "A cross-build needs LUMORA_HOST_ARTWORK: lumora_artwork built for this machine")
+        message(FATAL_ERROR "LUMORA_HOST_ARTWORK names no file: ${LUMORA_HOST_ARTWORK}")
     endif()
     add_executable(lumora_artwork IMPORTED)
     set_target_properties(lumora_artwork PROPERTIES IMPORTED_LOCATION "${LUMORA_HOST_ARTWORK}")
+elseif(CMAKE_CROSSCOMPILING)
+    message(FATAL_ERROR "A cross-build needs LUMORA_HOST_ARTWORK: lumora_artwork built for this machine")
 else()
     add_subdirectory(tools/artwork)
 endif()
@@ -75,3 +88,4 @@ set_target_properties(lumora_core PROPERTIES
 add_subdirectory(platform)
 add_subdirectory("Globale module")
 add_subdirectory(Source)
+
