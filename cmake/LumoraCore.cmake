@@ -89,3 +89,36 @@ add_subdirectory(platform)
 add_subdirectory("Globale module")
 add_subdirectory(Source)
 
+# Our sources include the framework's headers, whose parse costs more than most of them: compiled in
+# batches of a few files each (unity builds), a build parses them a fraction as often. A batch is one
+# translation unit, so a source whose file-local names (anonymous namespace, static) repeat in
+# another source of the target, or that includes the system's headers (their macros would reach the
+# sources after it), is compiled alone: lumora_unity_build names them, relative to the project.
+option(LUMORA_UNITY_BUILD "Compile the product's and the tests' sources in batches" ON)
+set(LUMORA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+function(lumora_unity_build target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "ALONE")
+    if(NOT LUMORA_UNITY_BUILD)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${LUMORA_UNITY_BATCH_SIZE})
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" NORMALIZE OUTPUT_VARIABLE path)
+        cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${PROJECT_SOURCE_DIR}" OUTPUT_VARIABLE relative)
+        foreach(pattern IN LISTS arg_ALONE)
+            if(relative MATCHES "^${pattern}$")
+                set_source_files_properties("${path}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+                break()
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+
+lumora_unity_build(lumora_core ALONE
+    "platform/.*"
+    # LevelFailure as in CallHome.cpp; tickPeriodMs as in MainComponent.cpp.
+    "Globale module/Load&Safe/LoadFiles.cpp"
+    "Globale module/PresetPage/TableDemoComponent.cpp"
+    "Globale module/PresetPage/EditableTextCustomComponent.cpp")
