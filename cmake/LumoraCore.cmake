@@ -29,6 +29,16 @@ target_include_directories(lumora_juce
     INTERFACE
         $<TARGET_PROPERTY:lumora_juce,INCLUDE_DIRECTORIES>)
 
+# The framework's recommended flags ask for full debug information in Debug builds; a build that
+# needs less (the address-sanitizer build: its reports use line tables only) sets LUMORA_DEBUG_INFO,
+# linked after those flags so that it comes last on every command line.
+set(LUMORA_DEBUG_INFO "" CACHE STRING "Debug-information flag of Debug builds in place of -g, e.g. -g1")
+if(LUMORA_DEBUG_INFO)
+    add_library(lumora_debug_info INTERFACE)
+    target_compile_options(lumora_debug_info INTERFACE $<$<CONFIG:Debug>:${LUMORA_DEBUG_INFO}>)
+    target_link_libraries(lumora_juce PUBLIC lumora_debug_info)
+endif()
+
 # The update check's HTTPS requests go through the framework's URL class, which uses libcurl on
 # Linux (Debian's libcurl4-gnutls-dev); every program that links the framework needs it.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
@@ -42,15 +52,18 @@ set_target_properties(lumora_juce PROPERTIES
 
 # lumora_resources: the embedded pictures, drawn at build time by tools/artwork. Linked whole, so
 # every deliverable carries all of them, also those that no code of a given build refers to.
-if(CMAKE_CROSSCOMPILING)
-    # The pictures are drawn on the build machine by its own build of the drawing tool
-    # (tools/build.sh builds it in the release build first).
-    set(LUMORA_HOST_ARTWORK "" CACHE FILEPATH "lumora_artwork built for the build machine")
+# The drawing tool is the same in every build (no optimisation, no sanitizers): a cross-build must
+# take the build machine's, and the sanitizer builds take the release build's
+# (tools/build.sh builds it there first) rather than compile the tool and its JUCE modules again.
+set(LUMORA_HOST_ARTWORK "" CACHE FILEPATH "lumora_artwork built for the build machine, else built here")
+if(LUMORA_HOST_ARTWORK)
     if(NOT EXISTS "${LUMORA_HOST_ARTWORK}")
-        message(FATAL_ERROR "A cross-build needs LUMORA_HOST_ARTWORK: lumora_artwork built for this machine")
+        message(FATAL_ERROR "LUMORA_HOST_ARTWORK names no file: ${LUMORA_HOST_ARTWORK}")
     endif()
     add_executable(lumora_artwork IMPORTED)
     set_target_properties(lumora_artwork PROPERTIES IMPORTED_LOCATION "${LUMORA_HOST_ARTWORK}")
+elseif(CMAKE_CROSSCOMPILING)
+    message(FATAL_ERROR "A cross-build needs LUMORA_HOST_ARTWORK: lumora_artwork built for this machine")
 else()
     add_subdirectory(tools/artwork)
 endif()
@@ -75,3 +88,37 @@ set_target_properties(lumora_core PROPERTIES
 add_subdirectory(platform)
 add_subdirectory("Globale module")
 add_subdirectory(Source)
+
+# Our sources include the framework's headers, whose parse costs more than most of them: compiled in
+# batches of a few files each (unity builds), a build parses them a fraction as often. A batch is one
+# translation unit, so a source whose file-local names (anonymous namespace, static) repeat in
+# another source of the target, or that includes the system's headers (their macros would reach the
+# sources after it), is compiled alone: lumora_unity_build names them, relative to the project.
+option(LUMORA_UNITY_BUILD "Compile the product's and the tests' sources in batches" ON)
+set(LUMORA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+function(lumora_unity_build target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "ALONE")
+    if(NOT LUMORA_UNITY_BUILD)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${LUMORA_UNITY_BATCH_SIZE})
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" NORMALIZE OUTPUT_VARIABLE path)
+        cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${PROJECT_SOURCE_DIR}" OUTPUT_VARIABLE relative)
+        foreach(pattern IN LISTS arg_ALONE)
+            if(relative MATCHES "^${pattern}$")
+                set_source_files_properties("${path}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+                break()
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+
+lumora_unity_build(lumora_core ALONE
+    "platform/.*"
+    # LevelFailure as in CallHome.cpp; tickPeriodMs as in MainComponent.cpp.
+    "Globale module/Load&Safe/LoadFiles.cpp"
+    "Globale module/PresetPage/TableDemoComponent.cpp"
+    "Globale module/PresetPage/EditableTextCustomComponent.cpp")

@@ -15,15 +15,19 @@ if command -v ccache > /dev/null; then
     export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-cross=()
+artwork=()
 if [[ "$preset" == windows ]]; then
-    # The cross-build needs the MinGW image libraries (cached) and the picture tool of this machine.
+    # The cross-build needs the MinGW image libraries (cached).
     LUMORA_MINGW_DEPS="$(bash tools/windows/mingw-deps.sh)"
     export LUMORA_MINGW_DEPS
-    bash tools/build.sh release lumora_artwork
-    cross=(-DLUMORA_HOST_ARTWORK="$PWD/build/release/tools/artwork/lumora_artwork")
 fi
-cmake --preset "$preset" "${launcher[@]}" "${cross[@]}" > /dev/null
+if [[ "$preset" == windows || "$preset" == asan || "$preset" == tsan ]]; then
+    # The picture tool of this machine, built once in the release build: the cross-build cannot
+    # build it, and the sanitizer builds would only build the same tool again.
+    bash tools/build.sh release lumora_artwork
+    artwork=(-DLUMORA_HOST_ARTWORK="$PWD/build/release/tools/artwork/lumora_artwork")
+fi
+cmake --preset "$preset" "${launcher[@]}" "${artwork[@]}" > /dev/null
 
 # Ninja 1.11 drops every dependency line that holds a '&', and two source paths carry one
 # ("Load&Safe", "TCP & IP"): after a header changed, rebuild what ninja cannot know depends on it.

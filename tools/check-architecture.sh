@@ -25,6 +25,15 @@ while IFS= read -r step; do
     fi
 done < <(grep -oE '`[^`]+\.(cpp|h)`: `[A-Za-z_:]+`' "$doc")
 
+# Every source file the map names, in steps or elsewhere in the text, is a path from the top of the
+# tree that exists.
+while IFS= read -r named; do
+    named="${named//\`/}"
+    [[ "$named" != *'*'* && ! -e "$named" ]] || continue
+    echo "$doc: no file $named"
+    failures=$((failures + 1))
+done < <(grep -oE '`[^` ]+\.(cpp|h|md|sh)`' "$doc" | sort -u)
+
 if [[ $steps -eq 0 ]]; then
     echo "$doc: no steps found"
     exit 1

@@ -8,100 +8,96 @@ constexpr auto H = Visibility::hidden;
 
 PageVisibility loadingVisibility() noexcept
 {
-    PageVisibility v;
-    v.presetPage = H;
-    v.loadingKnob = S;
-    v.knobsAndSwitches = H;
-    v.presetsButton = H;
-    v.homeButton = H;
-    v.frontPanel = H;
-    v.frontPanelGrey = H;
-    v.clippingLed = H;
-    v.statusLabels = H;
-    v.okButtons = H;
-    v.ipEditors = H;
-    v.addressLabels = H; // their placeholder texts are nothing to show on the loading picture
-    return v;
+    return { .presetPage = H,
+             .loadingKnob = S,
+             .knobsAndSwitches = H,
+             .presetsButton = H,
+             .homeButton = H,
+             .frontPanel = H,
+             .frontPanelGrey = H,
+             .clippingLed = H,
+             .statusLabels = H,
+             .okButtons = H,
+             .ipEditors = H,
+             .addressLabels = H }; // their placeholder texts are nothing to show on the loading picture
 }
 
 std::optional<PageVisibility> pageVisibility (GuiPage page) noexcept
 {
-    PageVisibility v;
-
     switch (page)
     {
         case GuiPage::connecting:
-            v = loadingVisibility();
+        {
+            auto v = loadingVisibility();
             v.meterBezel = H;
             v.needle = H;
             return v;
+        }
 
         case GuiPage::main:
-            v.presetPage = H;
-            v.loadingKnob = H;
-            v.knobsAndSwitches = S;
-            v.presetsButton = S;
-            v.homeButton = H;
-            v.meterBezel = S;
-            v.needle = S; // also after the connecting page, which hides it
-            v.statusLabels = H;
-            v.okButtons = H;
-            v.ipEditors = H;
-            v.addressLabels = H;
-            v.updateLabel = H;
-            v.ignoreZeroPresetToggle = H;
-            v.ignoreZeroPresetLabel = H;
-            return v; // the front panel follows the Deactivate switch on every paint
+            // The front panel follows the Deactivate switch on every paint; the needle shows
+            // again after the connecting page, which hides it.
+            return PageVisibility { .presetPage = H,
+                                    .loadingKnob = H,
+                                    .knobsAndSwitches = S,
+                                    .presetsButton = S,
+                                    .homeButton = H,
+                                    .meterBezel = S,
+                                    .needle = S,
+                                    .statusLabels = H,
+                                    .okButtons = H,
+                                    .ipEditors = H,
+                                    .addressLabels = H,
+                                    .updateLabel = H,
+                                    .ignoreZeroPresetToggle = H,
+                                    .ignoreZeroPresetLabel = H };
 
         case GuiPage::notFound:
-            v.presetPage = H;
-            v.loadingKnob = H;
-            v.knobsAndSwitches = H;
-            v.presetsButton = H;
-            v.homeButton = H;
-            v.frontPanel = H;
-            v.frontPanelGrey = H;
-            v.meterBezel = H;
-            v.clippingLed = H;
-            v.overwriteLamps = H;
-            v.statusLabels = H;
-            v.shownStatusLabel = 2;
-            v.okButtons = H;
-            v.firstOkShown = true;
-            v.ipEditors = S;
-            v.addressLabels = H;
-            v.updateLabel = H;
-            return v;
+            return PageVisibility { .presetPage = H,
+                                    .loadingKnob = H,
+                                    .knobsAndSwitches = H,
+                                    .presetsButton = H,
+                                    .homeButton = H,
+                                    .frontPanel = H,
+                                    .frontPanelGrey = H,
+                                    .meterBezel = H,
+                                    .clippingLed = H,
+                                    .overwriteLamps = H,
+                                    .statusLabels = H,
+                                    .shownStatusLabel = 2,
+                                    .okButtons = H,
+                                    .firstOkShown = true,
+                                    .ipEditors = S,
+                                    .addressLabels = H,
+                                    .updateLabel = H };
 
         case GuiPage::presets:
-            v.presetPage = S;
-            v.loadingKnob = H;
-            v.knobsAndSwitches = H;
-            v.presetsButton = H;
-            v.homeButton = S;
-            v.clippingLed = H;
-            v.overwriteLamps = H;
-            v.statusLabels = H;
-            v.okButtons = H;
-            v.ipEditors = H;
-            v.addressLabels = H;
-            v.updateLabel = H;
-            v.ignoreZeroPresetToggle = H;
-            return v;
+            return PageVisibility { .presetPage = S,
+                                    .loadingKnob = H,
+                                    .knobsAndSwitches = H,
+                                    .presetsButton = H,
+                                    .homeButton = S,
+                                    .clippingLed = H,
+                                    .overwriteLamps = H,
+                                    .statusLabels = H,
+                                    .okButtons = H,
+                                    .ipEditors = H,
+                                    .addressLabels = H,
+                                    .updateLabel = H,
+                                    .ignoreZeroPresetToggle = H };
 
         case GuiPage::firmwareUpdate:
-            v.presetPage = H;
-            v.loadingKnob = S;
-            v.knobsAndSwitches = H;
-            v.presetsButton = H;
-            v.homeButton = H;
-            v.statusLabels = H;
-            v.okButtons = H;
-            v.ipEditors = H;
-            v.updateLabel = S;
-            v.ignoreZeroPresetToggle = H;
-            v.ignoreZeroPresetLabel = H;
-            return v;
+            return PageVisibility { .presetPage = H,
+                                    .loadingKnob = S,
+                                    .knobsAndSwitches = H,
+                                    .presetsButton = H,
+                                    .homeButton = H,
+                                    .statusLabels = H,
+                                    .okButtons = H,
+                                    .ipEditors = H,
+                                    .updateLabel = S,
+                                    .ignoreZeroPresetToggle = H,
+                                    .ignoreZeroPresetLabel = H };
 
         case GuiPage::start: // no page of its own
         default:

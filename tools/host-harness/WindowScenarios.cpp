@@ -301,13 +301,25 @@ namespace
             const juce::Rectangle<int> menuArea (origin.x + clickPoint.x, origin.y + clickPoint.y, 320, 260);
             const auto belowWindow = menuArea.withTop (origin.y + session.getHeight() + 2);
 
+            // A right click that comes while a window that just closed still holds the pointer can
+            // be lost on a busy machine, as a user's would be: click again, a few times.
             const auto menuAppears = [&] (juce::Point<int> where, int button)
             {
                 const auto before = captureScreen (belowWindow);
-                session.click (where.x, where.y, button);
-                return session.runUntil ([&]
-                                         { return changedShare (before, captureScreen (belowWindow)) > 0.1f; },
-                                         button == 3 ? patience : 1s);
+                const auto shown = [&]
+                { return changedShare (before, captureScreen (belowWindow)) > 0.1f; };
+                if (button != 3)
+                {
+                    session.click (where.x, where.y, button);
+                    return session.runUntil (shown, 1s);
+                }
+                for (int attempt = 0; attempt < 3; ++attempt)
+                {
+                    session.click (where.x, where.y, button);
+                    if (session.runUntil (shown, patience / 3))
+                        return true;
+                }
+                return false;
             };
             // The first "Up" highlights the last item whether or not the pointer highlighted the
             // first one, and keys step over the disabled "Change ..." (its only unit is in use):

@@ -1,5 +1,20 @@
 #include "SettingsControls.h"
 
+SettingsPage::SettingsPage()
+{
+    setLookAndFeel (&look);
+}
+
+SettingsPage::~SettingsPage()
+{
+    setLookAndFeel (nullptr);
+}
+
+void SettingsPage::paint (juce::Graphics& g)
+{
+    g.fillAll (look.findColour (juce::ResizableWindow::backgroundColourId));
+}
+
 namespace SettingsControls
 {
 void setUpGroup (juce::GroupComponent& group, const juce::String& title)

@@ -1,13 +1,10 @@
 #include "Settings_Device.h"
-#include "SettingsControls.h"
 
 #include "Globale module/GlobalData/GlobalData.h"
 
 Settings_Device::Settings_Device (GlobalData* data)
     : globalData (data)
 {
-    setLookAndFeel (&look);
-
     SettingsControls::setUpGroup (brightnessGroup, "Screen brightness");
     addAndMakeVisible (brightnessGroup);
 
@@ -38,12 +35,6 @@ Settings_Device::Settings_Device (GlobalData* data)
 Settings_Device::~Settings_Device()
 {
     brightnessSlider.removeListener (this);
-    setLookAndFeel (nullptr);
-}
-
-void Settings_Device::paint (juce::Graphics& g)
-{
-    g.fillAll (look.findColour (juce::ResizableWindow::backgroundColourId));
 }
 
 void Settings_Device::resized()

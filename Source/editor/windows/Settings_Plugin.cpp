@@ -1,13 +1,10 @@
 #include "Settings_Plugin.h"
-#include "SettingsControls.h"
 
 #include "Globale module/GlobalData/GlobalData.h"
 
 Settings_Plugin::Settings_Plugin (GlobalData* data)
     : globalData (data)
 {
-    setLookAndFeel (&look);
-
     SettingsControls::setUpGroup (sizeGroup, "Plugin size");
     addAndMakeVisible (sizeGroup);
 
@@ -50,12 +47,6 @@ Settings_Plugin::~Settings_Plugin()
     zeroPresetToggle.removeListener (this);
     resolutionSlider.removeListener (this);
     sizeSlider.removeListener (this);
-    setLookAndFeel (nullptr);
-}
-
-void Settings_Plugin::paint (juce::Graphics& g)
-{
-    g.fillAll (look.findColour (juce::ResizableWindow::backgroundColourId));
 }
 
 void Settings_Plugin::resized()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "SettingsControls.h"
 
 class GlobalData;
 
@@ -8,13 +8,12 @@ class GlobalData;
     empty presets from the host are ignored. Each control writes its preference through GlobalData,
     which rewrites the preferences file, and raises the request that applies it. A slider that is
     dragged applies every step at once and rewrites the file once, when the drag ends. */
-class Settings_Plugin : public juce::Component, private juce::Button::Listener, private juce::Slider::Listener
+class Settings_Plugin : public SettingsPage, private juce::Button::Listener, private juce::Slider::Listener
 {
 public:
     explicit Settings_Plugin (GlobalData* globalData);
     ~Settings_Plugin() override;
 
-    void paint (juce::Graphics&) override;
     void resized() override;
 
     juce::Slider& getSizeSlider() noexcept { return sizeSlider; }
@@ -27,7 +26,6 @@ private:
     void sliderDragEnded (juce::Slider* slider) override;
 
     GlobalData* globalData;
-    juce::LookAndFeel_V4 look; // before the children, which use it
     juce::GroupComponent sizeGroup;
     juce::Slider sizeSlider;
     juce::Label highLabel;
