@@ -49,7 +49,7 @@ PresetMain::PresetMain (const ProductDesign* productDesignToUse, GlobalData* glo
     saveButton->setColour (juce::TextButton::buttonColourId, juce::Colour (0xb3b2b2b2));
     addAndMakeVisible (*saveButton);
 
-    // The picture itself arrives later (SetPictures), or is decoded when the page is first shown.
+    // The picture itself arrives later (SetPictures), decoded elsewhere while the page shows.
     background = std::make_unique<juce::DrawableImage>();
 
     presetList->desktop = desktop.get();
@@ -74,9 +74,12 @@ PresetMain::~PresetMain()
 
 void PresetMain::visibilityChanged()
 {
+    // A hidden page also lets its pictures go (the background alone is 16 MB); the framework's
+    // image cache keeps them a few seconds more, so showing the page again soon decodes little.
     if (! isVisible())
     {
         beat.reset();
+        usePictures ({});
         return;
     }
 
@@ -105,9 +108,16 @@ void PresetMain::SetSizeFactor (float size)
     resized();
 }
 
-PresetPictures PresetMain::decodePictures()
+PresetPictures PresetMain::decodePictures (std::stop_token stop)
 {
-    return { juce::ImageCache::getFromMemory (BinaryData::presetPage_jpg, BinaryData::presetPage_jpgSize), TableDemoComponent::folderIconImage() };
+    PresetPictures decoded;
+    if (stop.stop_requested())
+        return decoded;
+    decoded.background = juce::ImageCache::getFromMemory (BinaryData::presetPage_jpg, BinaryData::presetPage_jpgSize);
+    if (stop.stop_requested())
+        return {};
+    decoded.folderIcon = TableDemoComponent::folderIconImage();
+    return decoded;
 }
 
 void PresetMain::SetPictures (const PresetPictures& decoded)
@@ -360,9 +370,6 @@ void PresetMain::resized()
 
 void PresetMain::paint (juce::Graphics& g)
 {
-    if (! pictures.background.isValid())
-        usePictures (decodePictures());
-
     const auto s = sizeFactor;
     const auto k = [s] (float v)
     { return scaled (v, s); };
@@ -390,7 +397,9 @@ void PresetMain::paint (juce::Graphics& g)
                                              true));
     g.fillRect (x, y, k (251), k (282));
 
-    background->drawWithin (g, juce::Rectangle<int> (k (-4), k (-4), k (1280), k (800)).toFloat(), juce::RectanglePlacement::stretchToFit, 0.5f);
+    // Until its pictures arrive from the workers the page shows all but the background.
+    if (pictures.background.isValid())
+        background->drawWithin (g, juce::Rectangle<int> (k (-4), k (-4), k (1280), k (800)).toFloat(), juce::RectanglePlacement::stretchToFit, 0.5f);
 
     g.setColour (juce::Colour (0xffffffff));
     g.drawRoundedRectangle (unrounded (641), unrounded (100), unrounded (150), unrounded (15), 5.0f, 2.0f);

@@ -14,6 +14,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <stop_token>
 #include <vector>
 
 class GlobalData;
@@ -52,13 +53,15 @@ public:
         it before it sets the page's bounds. */
     void SetSizeFactor (float size);
 
-    /** Decodes the page's pictures. Safe on any thread: the editor's image-loading job calls it,
-        so that opening the page decodes nothing on the message thread. */
-    static PresetPictures decodePictures();
+    /** Decodes the page's pictures; safe on any thread. Nothing more is decoded once stop is
+        requested: the pictures then come back null. */
+    static PresetPictures decodePictures (std::stop_token stop = {});
 
-    /** Takes pictures decoded elsewhere. Until it has them, the page decodes them itself when it
-        is first painted. */
+    /** Takes pictures decoded elsewhere (the window decodes them on its workers when the page
+        shows). Until it has them the page draws all but its background, and its cells no folder
+        icon; it lets them go when hidden. */
     void SetPictures (const PresetPictures& decoded);
+    bool hasPictures() const noexcept { return pictures.background.isValid(); }
 
     /** Lists a folder into the PresetList and into the lists of level index + 1. */
     void findPresetObjects (const juce::String& folder, int index);

@@ -108,9 +108,12 @@ void TableDemoComponent::paintCell (juce::Graphics& g, int row, int columnId, in
     // scrolling a long folder crawl.
     if (columnId == iconColumnId && isRow (row) && isFolderRow (row))
     {
+        // Taken only from the cache: the page's pictures put it there from the workers, and
+        // decoding the large picture here would stall the window.
         if (! folderIcon.isValid())
-            folderIcon = folderIconImage();
-        g.drawImage (folderIcon, { 4.0f * sizeFactor + 4.0f, sizeFactor + 2.0f, static_cast<float> (iconSize), static_cast<float> (iconSize) });
+            folderIcon = juce::ImageCache::getFromHashCode (scaledIconCacheKey);
+        if (folderIcon.isValid())
+            g.drawImage (folderIcon, { 4.0f * sizeFactor + 4.0f, sizeFactor + 2.0f, static_cast<float> (iconSize), static_cast<float> (iconSize) });
     }
 
     g.setColour (look.findColour (juce::ListBox::backgroundColourId));

@@ -68,7 +68,8 @@ public:
     PresetList* getPresetList() const noexcept { return presetList; }
 
     /** The folder icon at the size the cells draw it, scaled from the embedded picture once and
-        then kept in the framework's image cache while anyone holds it. Safe on any thread. */
+        then kept in the framework's image cache while anyone holds it. Safe on any thread; the
+        cells only take it from the cache and draw no icon until it is there. */
     static juce::Image folderIconImage();
 
     // Component

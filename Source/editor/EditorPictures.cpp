@@ -72,12 +72,45 @@ juce::Image joinTopToBottom (const std::vector<juce::Image>& parts, const std::s
     }
     return whole;
 }
+
+/** The frames of a strip part (square frames, top to bottom) drawn at the frame size, each with
+    the call the knob's look draws a frame of the whole strip with, on a picture of its own as when
+    the knob repaints itself, so the pixels are the ones the window shows. */
+juce::Image drawFramesAt (const juce::Image& part, EditorPictures::FrameSize size)
+{
+    const auto side = part.getWidth();
+    const auto frames = side > 0 ? part.getHeight() / side : 0;
+    if (frames < 1)
+        return {};
+
+    juce::Image scaled (juce::Image::ARGB, size.width, size.height * frames, true);
+    const juce::Image::BitmapData target (scaled, juce::Image::BitmapData::writeOnly);
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        juce::Image one (juce::Image::ARGB, size.width, size.height, true);
+        {
+            juce::Graphics g (one);
+            g.drawImage (part, 0, 0, size.width, size.height, 0, frame * side, side, side);
+        }
+        const juce::Image::BitmapData source (one, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < size.height; ++y)
+            std::memcpy (target.getLinePointer (frame * size.height + y), source.getLinePointer (y), static_cast<size_t> (size.width * source.pixelStride));
+    }
+    return scaled;
+}
 }
 
 EditorPictures::EditorPictures() = default;
 EditorPictures::~EditorPictures() = default;
 
-juce::Image EditorPictures::decodeOnce (Slot& slot, std::stop_token stop, const std::function<juce::Image()>& decode)
+EditorPictures::FrameSize EditorPictures::heldFrameSize (FrameSize drawn, int embeddedSide) noexcept
+{
+    if (drawn.width > 0 && drawn.height > 0 && drawn.width < embeddedSide && drawn.height < embeddedSide)
+        return drawn;
+    return { embeddedSide, embeddedSide };
+}
+
+juce::Image EditorPictures::decodeOnce (Slot& slot, std::stop_token stop, const std::function<juce::Image()>& decode, FrameSize frameSize)
 {
     std::unique_lock lock (slot.mutex);
 
@@ -86,20 +119,40 @@ juce::Image EditorPictures::decodeOnce (Slot& slot, std::stop_token stop, const 
                              { return ! slot.decoding; }))
         return {};
 
-    if (! slot.image.isValid() && ! stop.stop_requested())
+    if ((! slot.image.isValid() || slot.frameSize != frameSize) && ! stop.stop_requested())
     {
         slot.decoding = true;
         lock.unlock();
         auto image = decode();
         lock.lock();
         slot.decoding = false;
-        slot.image = image; // null when stopped: the next asker decodes it again
+        if (image.isValid()) // when stopped, the next asker decodes it again
+        {
+            slot.image = image;
+            slot.frameSize = frameSize;
+        }
         slot.decoded.notify_all();
+        return image;
     }
     return slot.image;
 }
 
 juce::Image EditorPictures::decodeInParts (const char* name, std::stop_token stop)
+{
+    return decodeParts (name, stop, {});
+}
+
+juce::Image EditorPictures::decodeFilmStrip (const char* name, FrameSize drawn, int embeddedSide, std::stop_token stop)
+{
+    const auto held = heldFrameSize (drawn, embeddedSide);
+    if (held == FrameSize { embeddedSide, embeddedSide })
+        return decodeParts (name, stop, {});
+
+    return decodeParts (name, stop, [held] (const juce::Image& part)
+                        { return drawFramesAt (part, held); });
+}
+
+juce::Image EditorPictures::decodeParts (const char* name, std::stop_token stop, const std::function<juce::Image (const juce::Image&)>& eachPart)
 {
     const auto parts = embeddedParts (name);
     std::vector<juce::Image> decoded (parts.size());
@@ -110,7 +163,7 @@ juce::Image EditorPictures::decodeInParts (const char* name, std::stop_token sto
     const auto decodeParts = [&]
     {
         for (auto i = next++; i < parts.size() && ! stop.stop_requested(); i = next++)
-            decoded[i] = decodePart (parts[i]);
+            decoded[i] = eachPart ? eachPart (decodePart (parts[i])) : decodePart (parts[i]);
     };
 
     // One thread per processor the process may use, the caller's included: more would only leave
@@ -133,25 +186,30 @@ juce::Image EditorPictures::decodeInParts (const char* name, std::stop_token sto
         decodeParts();
     }
 
-    if (stop.stop_requested())
-        return {};
-
-    auto whole = joinTopToBottom (decoded, stop);
+    // The parts go back to the system also when stopped: a window that stops a decode opens again.
+    juce::Image whole;
+    if (! stop.stop_requested())
+        whole = joinTopToBottom (decoded, stop);
     decoded.clear();
     platform::releaseFreedMemory();
     return whole;
 }
 
-juce::Image EditorPictures::loadingStrip (std::stop_token stop)
+juce::Image EditorPictures::loadingStrip (FrameSize drawn, std::stop_token stop)
 {
-    return decodeOnce (loading, stop, [stop]
-                       { return decodeInParts ("loadingFilmStrip", stop); });
+    const auto held = heldFrameSize (drawn, loadingFrameSide);
+    return decodeOnce (
+        loading, stop, [stop, held]
+        { return decodeFilmStrip ("loadingFilmStrip", held, loadingFrameSide, stop); },
+        held);
 }
 
 juce::Image EditorPictures::frontPanel (std::stop_token stop)
 {
-    return decodeOnce (front, stop, [stop]
-                       { return decodeInParts ("frontPanel", stop); });
+    return decodeOnce (
+        front, stop, [stop]
+        { return decodeInParts ("frontPanel", stop); },
+        {});
 }
 
 juce::Image EditorPictures::frontPanelGrey (std::stop_token stop)
@@ -164,17 +222,23 @@ juce::Image EditorPictures::frontPanelGrey (std::stop_token stop)
                        {
                            auto grey = colour.createCopy();
                            grey.desaturate();
-                           return grey; });
+                           return grey; },
+                       {});
 }
 
-juce::Image EditorPictures::knobStrip (std::stop_token stop)
+juce::Image EditorPictures::knobStrip (FrameSize drawn, std::stop_token stop)
 {
-    return decodeOnce (knobs, stop, [stop]
-                       { return decodeInParts ("knobFilmStrip", stop); });
+    const auto held = heldFrameSize (drawn, knobFrameSide);
+    return decodeOnce (
+        knobs, stop, [stop, held]
+        { return decodeFilmStrip ("knobFilmStrip", held, knobFrameSide, stop); },
+        held);
 }
 
 juce::Image EditorPictures::notFound (std::stop_token stop)
 {
-    return decodeOnce (missing, stop, []
-                       { return juce::ImageFileFormat::loadFrom (BinaryData::notFound_png, static_cast<size_t> (BinaryData::notFound_pngSize)); });
+    return decodeOnce (
+        missing, stop, []
+        { return juce::ImageFileFormat::loadFrom (BinaryData::notFound_png, static_cast<size_t> (BinaryData::notFound_pngSize)); },
+        {});
 }

@@ -8,23 +8,54 @@
 #include <stop_token>
 
 /** The window's large pictures, decoded at most once per process and shared by every window of
-    every instance (the knob strip alone is 45 MB decoded). Any thread may ask; the first asker
-    decodes, later ones get the same pixels. Reach it through a juce::SharedResourcePointer: the
-    pictures go when the last holder does.
+    every instance. Any thread may ask; the first asker decodes, later ones get the same pixels.
+    Reach it through a juce::SharedResourcePointer: the pictures go when the last holder does.
+
+    The film strips are held with their frames at the size the window draws them, when that is
+    smaller than the embedded frames: the knob strip is 45 MB at its own size and about 3 MB at the
+    usual size settings. Each frame is drawn from the embedded part that holds it exactly as the
+    knob would draw it from the whole strip, so the window shows the same pixels, and the whole
+    strip is never held at its own size.
 
     An asker whose stop is requested gets a null image soon after, whether it was decoding or
     waiting for another asker's decode; what it left undone is decoded by the next asker. */
 class EditorPictures
 {
 public:
+    /** The size one frame of a film strip is drawn at; empty for the embedded size. */
+    struct FrameSize
+    {
+        int width = 0;
+        int height = 0;
+
+        bool operator== (const FrameSize&) const = default;
+    };
+
+    // The embedded strips' square frames, in pixels.
+    static constexpr int knobFrameSide = 250;
+    static constexpr int loadingFrameSide = 300;
+
+    /** The frame size a strip is held at when the window draws its frames at drawn: the drawn size
+        when it is smaller than the embedded frames, else the embedded size. */
+    static FrameSize heldFrameSize (FrameSize drawn, int embeddedSide) noexcept;
+
     EditorPictures();
     ~EditorPictures();
 
-    juce::Image loadingStrip (std::stop_token stop = {});
     juce::Image frontPanel (std::stop_token stop = {});
     juce::Image frontPanelGrey (std::stop_token stop = {});
-    juce::Image knobStrip (std::stop_token stop = {});
     juce::Image notFound (std::stop_token stop = {});
+
+    /** The knob strip for frames drawn at that size; kept for the last size asked. */
+    juce::Image knobStrip (FrameSize drawn, std::stop_token stop = {});
+
+    /** The loading strip for frames drawn at that size; kept for the last size asked, so that
+        further windows and a later page with the loading animation show it at once. */
+    juce::Image loadingStrip (FrameSize drawn, std::stop_token stop = {});
+
+    /** A film strip embedded in parts, with every frame drawn at the held frame size for drawn
+        (heldFrameSize); the same as decodeInParts when that is the embedded size. */
+    static juce::Image decodeFilmStrip (const char* name, FrameSize drawn, int embeddedSide, std::stop_token stop = {});
 
     /** Decodes a picture embedded in parts cut top to bottom (name1_png, name2_png, ... in the
         embedded data; a film strip's parts hold whole frames) on a thread per processor the
@@ -34,6 +65,9 @@ public:
     static juce::Image decodeInParts (const char* name, std::stop_token stop = {});
 
 private:
+    /** decodeInParts with each part made over by eachPart on the thread that decoded it. */
+    static juce::Image decodeParts (const char* name, std::stop_token stop, const std::function<juce::Image (const juce::Image&)>& eachPart);
+
     /** One picture, decoded by one asker at a time, so two askers never decode it twice while
         different pictures decode side by side. */
     struct Slot
@@ -42,11 +76,12 @@ private:
         std::condition_variable_any decoded;
         bool decoding = false;
         juce::Image image;
+        FrameSize frameSize; // what the image was made for
     };
 
-    static juce::Image decodeOnce (Slot& slot, std::stop_token stop, const std::function<juce::Image()>& decode);
+    static juce::Image decodeOnce (Slot& slot, std::stop_token stop, const std::function<juce::Image()>& decode, FrameSize frameSize);
 
-    Slot loading, front, frontGrey, knobs, missing;
+    Slot front, frontGrey, knobs, loading, missing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorPictures)
 };

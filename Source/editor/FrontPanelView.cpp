@@ -78,6 +78,18 @@ void FrontPanelView::picturesArrived (const juce::Image& front, const juce::Imag
         knob->setLookAndFeel (knobLook.get());
 }
 
+void FrontPanelView::knobStripArrived (const juce::Image& strip)
+{
+    if (knobLook == nullptr)
+        return;
+
+    knobStrip = strip;
+    const auto frames = knobStrip.getWidth() > 0 ? knobStrip.getHeight() / knobStrip.getWidth() : 0;
+    knobLook->SetImage (knobStrip, frames);
+    for (auto* knob : knobs)
+        knob->repaint();
+}
+
 void FrontPanelView::turnNeedle()
 {
     const auto bounds = needle->getBounds();

@@ -55,6 +55,9 @@ public:
     // Pictures, decoded on the workers ----------------------------------------------------
     void loadingStripArrived (const juce::Image& loading);
     void picturesArrived (const juce::Image& front, const juce::Image& frontGrey, const juce::Image& strip);
+    /** The knob strip at another frame size, once the pictures are in. */
+    void knobStripArrived (const juce::Image& strip);
+    bool hasLoadingStrip() const noexcept { return loadingStrip.isValid(); }
 
     // What the timer does on the panel -----------------------------------------------------
     void turnNeedle();

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <memory>
+#include <stop_token>
 
 class GlobalData;
 class Workers;
@@ -20,22 +21,63 @@ public:
     PictureLoading (GlobalData& globalData, Workers& workers);
     ~PictureLoading();
 
-    /** Starts the jobs; the pictures arrive through the window's loadingStripArrived and
-        picturesArrived, and the preset page's pictures after them. */
-    void start (ZentavoEditor& window);
+    using FrameSize = EditorPictures::FrameSize;
+
+    /** Starts the jobs, with the film strips' frames at the sizes the window draws them; the
+        pictures arrive through the window's loadingStripArrived and picturesArrived. */
+    void start (ZentavoEditor& window, FrameSize knobFrame, FrameSize loadingFrame);
+
+    /** The knob strip again for frames drawn at another size (the size setting changed); it
+        arrives through the window's knobStripArrived. Nothing when that size is already asked for. */
+    void fitKnobStrip (ZentavoEditor& window, FrameSize knobFrame);
+
+    /** The loading strip again (after the window let it go, or for another size); it arrives
+        through the window's loadingStripArrived. Nothing when that size is already asked for. */
+    void fitLoadingStrip (ZentavoEditor& window, FrameSize loadingFrame);
+
+    /** The window does not show the loading knob before its strip came: a decode under way
+        stops, the next fitLoadingStrip asks again, and the memory it held goes back to the system. */
+    void loadingStripUnneeded();
+
+    /** The preset page's pictures, decoded for a page that shows; they arrive through the
+        window's presetPicturesArrived. Nothing while a decode is already under way. */
+    void loadPresetPictures (ZentavoEditor& window);
+    /** The page hid before its pictures came: the decode stops between its pictures. */
+    void presetPicturesUnneeded();
+    /** The pictures of that decode arrived: true when the page still waits for them. */
+    bool presetPicturesTaken (const std::stop_source& decode);
 
     /** True from the start until the window has taken the pictures (or none could be decoded). */
     bool areImagesLoading() const noexcept { return imagesLoading; }
     void finished() noexcept { imagesLoading = false; }
 
     /** The jobs stop at their next check. */
-    void stop() noexcept { quitting->store (true); }
+    void stop() noexcept
+    {
+        quitting->store (true);
+        loadingStripStop->request_stop();
+        if (presetPicturesStop != nullptr)
+            presetPicturesStop->request_stop();
+    }
 
 private:
+    /** The instance keeps a knob strip held at that frame size. */
+    static bool isKnobStripKept (GlobalData& data, FrameSize held);
+    static FrameSize frameSizeOf (const juce::Image& strip) noexcept;
+    /** The instance's knob strip at that frame size, decoded (and kept with the instance) unless it has it. */
+    static juce::Image knobStripFor (GlobalData& data, EditorPictures& store, FrameSize held, std::stop_token stop);
+
     GlobalData& globalData;
     Workers& workers;
     juce::SharedResourcePointer<EditorPictures> pictures;
     bool imagesLoading = false;
+    FrameSize knobFrameAsked, loadingFrameAsked;
+
+    /** Stops the loading strip's decode once the window no longer needs it. Shared with the job. */
+    std::shared_ptr<std::stop_source> loadingStripStop = std::make_shared<std::stop_source>();
+
+    /** Set while the preset page's pictures decode; stops that decode. Shared with the job. */
+    std::shared_ptr<std::stop_source> presetPicturesStop;
 
     /** Raised when the window goes: the picture job stops at its next check. Shared with the job. */
     std::shared_ptr<std::atomic<bool>> quitting = std::make_shared<std::atomic<bool>> (false);

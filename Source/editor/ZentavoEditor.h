@@ -119,6 +119,13 @@ private:
     // The pictures, decoded on the workers.
     void loadingStripArrived (const juce::Image& loading);
     void picturesArrived (const juce::Image& front, const juce::Image& frontGrey, const juce::Image& missing, const juce::Image& knobs);
+    void knobStripArrived (const juce::Image& knobs);
+    /** The film strips held at the sizes the layout draws them; the loading strip only while the
+        loading knob shows. */
+    void fitFilmStrips();
+    /** The preset page's pictures decoding while it shows; none while it is hidden. */
+    void fitPresetPictures();
+    void presetPicturesArrived (const PresetPictures& decoded, const std::stop_source& decode);
     void choosePageAfterLoading();
 
     // Timer and pages.

@@ -333,6 +333,65 @@ TEST (ZentavoEditor, PaintsEachPageAsItShouldLook)
     }
 }
 
+TEST (ZentavoEditor, HoldsTheFilmStripsAtTheSizeItDrawsThemAndKeepsTheLoadingFramesForALaterPage)
+{
+    // At the size the window opened with: the strips are decoded once here, never again.
+    OpenWindow window;
+    ASSERT_TRUE (window.loaded);
+    auto& editor = *window.editor;
+    const auto loadingLook = [&]() -> const LookAndFeelSlider&
+    { return dynamic_cast<const LookAndFeelSlider&> (editor.getLoadingKnob().getLookAndFeel()); };
+    const auto knob = editor.getLayout().knobs[0];
+    const auto loadingKnob = editor.getLayout().loadingKnob;
+
+    // The knob strip, with its 180 frames each as large as a knob; the instance keeps it.
+    EXPECT_EQ (editor.getKnobStrip().getWidth(), knob.getWidth());
+    EXPECT_EQ (editor.getKnobStrip().getHeight(), 180 * knob.getHeight());
+    EXPECT_EQ (window.data().knobFilmStrip.get().getWidth(), knob.getWidth());
+
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+                                    { return loadingLook().getFrameCount() == 150; },
+                                    picturesDecoded));
+    EXPECT_EQ (loadingLook().getFrameWidth(), loadingKnob.getWidth());
+    EXPECT_EQ (loadingLook().getFrameHeight(), loadingKnob.getHeight());
+
+    // A later page with the loading animation shows its frames at once, not an empty knob.
+    window.showPage (GuiPage::main);
+    window.snapshot();
+    window.showPage (GuiPage::firmwareUpdate);
+    window.snapshot();
+    EXPECT_TRUE (editor.getLoadingKnob().isVisible());
+    EXPECT_EQ (loadingLook().getFrameCount(), 150);
+}
+
+TEST (ZentavoEditor, DecodesThePresetPicturesOnItsWorkersWhileThePageShows)
+{
+    OpenWindow window;
+    ASSERT_TRUE (window.loaded);
+    auto& editor = *window.editor;
+    auto& page = editor.getPresetPage();
+
+    // Painted at once without its pictures: nothing is decoded on the message thread, and they
+    // come from the workers a little later.
+    window.showPage (GuiPage::presets);
+    window.snapshot();
+    ASSERT_TRUE (page.isVisible());
+    EXPECT_FALSE (page.hasPictures());
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+                                    { return page.hasPictures(); },
+                                    picturesDecoded));
+
+    // Hidden, the page lets them go; shown again, they come back the same way.
+    window.showPage (GuiPage::main);
+    window.snapshot();
+    EXPECT_FALSE (page.hasPictures());
+    window.showPage (GuiPage::presets);
+    window.snapshot();
+    EXPECT_TRUE (pumpMessagesUntil ([&]
+                                    { return page.hasPictures(); },
+                                    picturesDecoded));
+}
+
 TEST (ZentavoEditor, PresetsAndHomeSwitchBetweenTheMainAndThePresetPage)
 {
     // A unit that answers: without one, a slow run meets the check of the lost connection, which

@@ -1,5 +1,7 @@
 #include "Source/PluginProcessor.h"
+#include "Source/editor/EditorLayout.h"
 #include "Source/editor/EditorPictures.h"
+#include "Source/editor/widgets/LookAndFeelSlider.h"
 #include "support/PanelPreview.h"
 
 #include <BinaryData.h>
@@ -173,6 +175,103 @@ TEST (EmbeddedPictures, LargePicturesComeInPartsThatJoinToOnePictureOfTheirSize)
     std::stop_source stopped;
     stopped.request_stop();
     EXPECT_FALSE (EditorPictures::decodeInParts ("knobFilmStrip", stopped.get_token()).isValid());
+}
+
+/** The window behind a knob with the knob drawn from a strip as its look draws it, showing that
+    frame; into the window's picture at the knob's place, or, as when the knob repaints itself,
+    into a picture of the knob's bounds alone. */
+juce::Image drawKnob (const juce::Image& strip, const juce::Image& window, juce::Rectangle<int> knobBounds, int frame, bool knobAlone)
+{
+    const auto frames = strip.getHeight() / strip.getWidth();
+    LookAndFeelSlider look (frames);
+    look.SetImage (strip, frames);
+    juce::Slider knob;
+    knob.setRange (0.0, 1.0, 0.0);
+    knob.setValue (frame < frames - 1 ? (frame + 0.5) / (frames - 1) : 1.0, juce::dontSendNotification);
+
+    auto canvas = knobAlone ? window.getClippedImage (knobBounds).createCopy() : window.createCopy();
+    juce::Graphics g (canvas);
+    if (! knobAlone)
+    {
+        g.reduceClipRegion (knobBounds);
+        g.setOrigin (knobBounds.getPosition());
+    }
+    look.drawRotarySlider (g, 0, 0, knobBounds.getWidth(), knobBounds.getHeight(), 0.0f, 0.0f, 0.0f, knob);
+    return knobAlone ? canvas : canvas.getClippedImage (knobBounds).createCopy();
+}
+
+/** How many pixels differ, and by how much at most in any channel. */
+std::pair<int, int> differences (const juce::Image& a, const juce::Image& b)
+{
+    const juce::Image::BitmapData first (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData second (b, juce::Image::BitmapData::readOnly);
+    int count = 0, largest = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = first.getPixelColour (x, y);
+            const auto q = second.getPixelColour (x, y);
+            if (p == q)
+                continue;
+            ++count;
+            for (const auto d : { p.getAlpha() - q.getAlpha(), p.getRed() - q.getRed(), p.getGreen() - q.getGreen(), p.getBlue() - q.getBlue() })
+                largest = std::max (largest, std::abs (d));
+        }
+    return { count, largest };
+}
+
+TEST (EmbeddedPictures, FilmStripsHeldAtTheDrawnSizeShowTheSamePixelsAsTheWholeStrips)
+{
+    struct Strip
+    {
+        const char* name;
+        int side;
+        bool knob; // else the loading knob
+    };
+    const Strip strips[] { { "knobFilmStrip", EditorPictures::knobFrameSide, true }, { "loadingFilmStrip", EditorPictures::loadingFrameSide, false } };
+
+    const auto panel = EditorPictures::decodeInParts ("frontPanel");
+    ASSERT_TRUE (panel.isValid());
+
+    for (const auto& strip : strips)
+    {
+        const auto whole = EditorPictures::decodeInParts (strip.name);
+        ASSERT_TRUE (whole.isValid());
+        const auto frames = whole.getHeight() / whole.getWidth();
+
+        for (const auto size : { 0.0f, 0.1f, 1.0f })
+        {
+            SCOPED_TRACE (juce::String (strip.name) + " at size " + juce::String (size));
+            const auto plan = computeEditorLayout (size, ProductDesign());
+            const auto bounds = strip.knob ? plan.knobs[0] : plan.loadingKnob;
+
+            const auto held = EditorPictures::decodeFilmStrip (strip.name, { bounds.getWidth(), bounds.getHeight() }, strip.side);
+            ASSERT_EQ (held.getWidth(), bounds.getWidth());
+            ASSERT_EQ (held.getHeight(), bounds.getHeight() * frames);
+
+            // Every frame over the front panel: as a knob repainting itself shows it, pixel for
+            // pixel. Drawn in a repaint of the whole window, where the knob's place enters the
+            // resampling's arithmetic, the whole strip itself lands a level or two away in a few pixels.
+            const auto window = panel.rescaled (plan.window.getWidth(), plan.window.getHeight());
+            int nearlySame = 0;
+            for (int frame = 0; frame < frames; ++frame)
+            {
+                SCOPED_TRACE (frame);
+                EXPECT_EQ (differences (drawKnob (whole, window, bounds, frame, true), drawKnob (held, window, bounds, frame, true)).first, 0);
+
+                const auto [count, largest] = differences (drawKnob (whole, window, bounds, frame, false), drawKnob (held, window, bounds, frame, false));
+                EXPECT_LE (largest, 2);
+                nearlySame += count;
+            }
+            EXPECT_LT (nearlySame, frames * bounds.getWidth() * bounds.getHeight() / 100);
+        }
+    }
+
+    // Drawn as large as the embedded frames or larger, a strip is held as it is embedded.
+    EXPECT_EQ (EditorPictures::heldFrameSize ({ 250, 250 }, 250), (EditorPictures::FrameSize { 250, 250 }));
+    EXPECT_EQ (EditorPictures::heldFrameSize ({ 360, 360 }, 250), (EditorPictures::FrameSize { 250, 250 }));
+    EXPECT_EQ (EditorPictures::heldFrameSize ({}, 250), (EditorPictures::FrameSize { 250, 250 }));
+    EXPECT_EQ (EditorPictures::heldFrameSize ({ 66, 66 }, 250), (EditorPictures::FrameSize { 66, 66 }));
 }
 
 TEST (EmbeddedPictures, FrontPanelIsOpaque)

@@ -236,25 +236,33 @@ int runBench()
                              return 0; });
     }
 
-    // Decoding each picture once more, as the first window of a process does on its worker.
+    // Decoding each picture once more, as the first window of a process does on its workers; the
+    // film strips at the size the window draws them at the default size setting, and whole.
     {
         EditorPictures pictures;
+        const auto plan = computeEditorLayout (0.1f, ProductDesign());
+        const EditorPictures::FrameSize knobFrame { plan.knobs[0].getWidth(), plan.knobs[0].getHeight() };
+        const EditorPictures::FrameSize loadingFrame { plan.loadingKnob.getWidth(), plan.loadingKnob.getHeight() };
         const auto time = [] (const char* what, auto decode)
         {
             const auto started = Clock::now();
             const auto image = decode();
             std::printf ("%-52s %8.1f ms (%d x %d)\n", what, millisecondsSince (started), image.getWidth(), image.getHeight());
         };
-        time ("decode: loading strip", [&]
-              { return pictures.loadingStrip(); });
+        time ("decode: loading strip, as drawn", [&]
+              { return pictures.loadingStrip (loadingFrame); });
         time ("decode: front panel", [&]
               { return pictures.frontPanel(); });
         time ("decode: grey front panel", [&]
               { return pictures.frontPanelGrey(); });
-        time ("decode: knob strip", [&]
-              { return pictures.knobStrip(); });
+        time ("decode: knob strip, as drawn", [&]
+              { return pictures.knobStrip (knobFrame); });
         time ("decode: not-found picture", [&]
               { return pictures.notFound(); });
+        time ("decode: loading strip, whole", []
+              { return EditorPictures::decodeInParts ("loadingFilmStrip"); });
+        time ("decode: knob strip, whole", []
+              { return EditorPictures::decodeInParts ("knobFilmStrip"); });
     }
 
     unit.stop();

@@ -128,6 +128,13 @@ namespace
         return c.getBlue() > c.getRed() + 40 && c.getBlue() > 80;
     }
 
+    /** The preset page's picture over its plain blue between the column places and the gradient;
+        the page decodes it on the workers once it shows, and draws the plain blue until then. */
+    bool showsPresetPicture (const juce::Image& window)
+    {
+        return window.isValid() && window.getPixelAt (at (520), at (3)) != juce::Colour (0xff07305c);
+    }
+
     /** A table in the column place rather than the page's blue, below the first rows. */
     bool showsColumn (const juce::Image& window, int slot)
     {
@@ -170,6 +177,10 @@ namespace
                                          { return showsPresetPage (session.capture()); },
                                          patience),
                        "\"Presets\" opens the preset page");
+        report.expect (session.runUntil ([&]
+                                         { return showsPresetPicture (session.capture()); },
+                                         patience),
+                       "the preset page shows its picture");
         session.saveShot (prefix + "2-page");
 
         const auto drums = presetRow (0, 1);

@@ -774,12 +774,46 @@ TEST (PresetPageGeometry, PlacesColumnsNameFieldAndSaveButtonAtTheSizeSetting)
     }
 }
 
+TEST_F (PageFixture, HoldsItsPicturesOnlyWhileItShowsAndNeverDecodesThemItself)
+{
+    folder ("Bass");
+    open();
+    page->setVisible (true);
+    const auto decoded = PresetMain::decodePictures();
+    ASSERT_TRUE (decoded.background.isValid());
+    const auto unheld = decoded.background.getReferenceCount();
+
+    page->SetPictures (decoded);
+    EXPECT_TRUE (page->hasPictures());
+    EXPECT_GT (decoded.background.getReferenceCount(), unheld);
+
+    // Hidden, the page lets them go. Shown and painted again it decodes nothing on the message
+    // thread (the window brings them from its workers): it draws all but its background, and its
+    // cells draw no icon that is not in the cache.
+    page->setVisible (false);
+    EXPECT_FALSE (page->hasPictures());
+    EXPECT_EQ (decoded.background.getReferenceCount(), unheld);
+    page->setVisible (true);
+    const auto image = page->createComponentSnapshot (page->getLocalBounds());
+    EXPECT_FALSE (page->hasPictures());
+    EXPECT_EQ (decoded.background.getReferenceCount(), unheld);
+    EXPECT_EQ (image.getPixelAt (520, 3), juce::Colour (0xff07305c)); // the plain blue, no picture over it
+
+    // A decode told to stop leaves the rest undone.
+    std::stop_source stopped;
+    stopped.request_stop();
+    const auto none = PresetMain::decodePictures (stopped.get_token());
+    EXPECT_FALSE (none.background.isValid());
+    EXPECT_FALSE (none.folderIcon.isValid());
+}
+
 TEST_F (PageFixture, PaintsRowsIconsAndPageAsSeen)
 {
     folder ("Bass");
     file ("Kick.fxb");
     file ("Snare.fxb");
     open();
+    page->SetPictures (PresetMain::decodePictures()); // as the window brings them
     click (0, "Snare.fxb");
 
     const auto image = page->createComponentSnapshot (page->getLocalBounds());
