@@ -195,13 +195,18 @@ juce::Image EditorPictures::decodeParts (const char* name, std::stop_token stop,
     return whole;
 }
 
+juce::Image EditorPictures::filmStrip (Slot& slot, const char* name, int embeddedSide, FrameSize drawn, std::stop_token stop)
+{
+    const auto held = heldFrameSize (drawn, embeddedSide);
+    return decodeOnce (
+        slot, stop, [name, embeddedSide, stop, held]
+        { return decodeFilmStrip (name, held, embeddedSide, stop); },
+        held);
+}
+
 juce::Image EditorPictures::loadingStrip (FrameSize drawn, std::stop_token stop)
 {
-    const auto held = heldFrameSize (drawn, loadingFrameSide);
-    return decodeOnce (
-        loading, stop, [stop, held]
-        { return decodeFilmStrip ("loadingFilmStrip", held, loadingFrameSide, stop); },
-        held);
+    return filmStrip (loading, "loadingFilmStrip", loadingFrameSide, drawn, stop);
 }
 
 juce::Image EditorPictures::frontPanel (std::stop_token stop)
@@ -228,11 +233,7 @@ juce::Image EditorPictures::frontPanelGrey (std::stop_token stop)
 
 juce::Image EditorPictures::knobStrip (FrameSize drawn, std::stop_token stop)
 {
-    const auto held = heldFrameSize (drawn, knobFrameSide);
-    return decodeOnce (
-        knobs, stop, [stop, held]
-        { return decodeFilmStrip ("knobFilmStrip", held, knobFrameSide, stop); },
-        held);
+    return filmStrip (knobs, "knobFilmStrip", knobFrameSide, drawn, stop);
 }
 
 juce::Image EditorPictures::notFound (std::stop_token stop)

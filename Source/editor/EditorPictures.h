@@ -79,6 +79,9 @@ private:
         FrameSize frameSize; // what the image was made for
     };
 
+    /** The film strip embedded as name, held in slot for frames drawn at that size. */
+    static juce::Image filmStrip (Slot& slot, const char* name, int embeddedSide, FrameSize drawn, std::stop_token stop);
+
     static juce::Image decodeOnce (Slot& slot, std::stop_token stop, const std::function<juce::Image()>& decode, FrameSize frameSize);
 
     Slot front, frontGrey, knobs, loading, missing;
