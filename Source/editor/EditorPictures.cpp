@@ -236,6 +236,20 @@ juce::Image EditorPictures::knobStrip (FrameSize drawn, std::stop_token stop)
     return filmStrip (knobs, "knobFilmStrip", knobFrameSide, drawn, stop);
 }
 
+juce::Image EditorPictures::meterBezel (std::stop_token stop)
+{
+    return decodeOnce (
+        bezel, stop, []
+        { return juce::ImageFileFormat::loadFrom (BinaryData::meterBezel_png, static_cast<size_t> (BinaryData::meterBezel_pngSize)); },
+        {});
+}
+
+juce::Image EditorPictures::decodedMeterBezel()
+{
+    const std::scoped_lock lock (bezel.mutex); // held by a decode only to take or store the image
+    return bezel.decoding ? juce::Image() : bezel.image;
+}
+
 juce::Image EditorPictures::notFound (std::stop_token stop)
 {
     return decodeOnce (

@@ -45,6 +45,11 @@ public:
     juce::Image frontPanel (std::stop_token stop = {});
     juce::Image frontPanelGrey (std::stop_token stop = {});
     juce::Image notFound (std::stop_token stop = {});
+    juce::Image meterBezel (std::stop_token stop = {});
+
+    /** The bezel when an asker has decoded it already, else null; never waits for a decode, so
+        the message thread may ask. */
+    juce::Image decodedMeterBezel();
 
     /** The knob strip for frames drawn at that size; kept for the last size asked. */
     juce::Image knobStrip (FrameSize drawn, std::stop_token stop = {});
@@ -84,7 +89,7 @@ private:
 
     static juce::Image decodeOnce (Slot& slot, std::stop_token stop, const std::function<juce::Image()>& decode, FrameSize frameSize);
 
-    Slot front, frontGrey, knobs, loading, missing;
+    Slot front, frontGrey, knobs, loading, missing, bezel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorPictures)
 };

@@ -35,6 +35,20 @@ void PictureLoading::start (ZentavoEditor& window, FrameSize knobFrame, FrameSiz
 
     workers.reapFinished();
 
+    // The bezel shows on the first frames: a later window takes it at once, the first one of the
+    // process as soon as a worker has decoded it, rather than the message thread before it paints.
+    if (const auto decoded = pictures->decodedMeterBezel(); decoded.isValid())
+        window.meterBezelArrived (decoded);
+    else
+        workers.start ([safeEditor, stopFlag, store] (std::stop_token stop)
+                       {
+            auto bezel = store->meterBezel (stop);
+            if (stop.stop_requested() || stopFlag->load() || ! bezel.isValid())
+                return;
+            juce::MessageManager::callAsync ([safeEditor, bezel] {
+                if (auto* editor = safeEditor.getComponent())
+                    editor->meterBezelArrived (bezel); }); });
+
     // The knob strip, the largest picture, starts at once on a job of its own; the job below
     // decodes the rest meanwhile and then takes the strip from the store, waiting for it there.
     if (! isKnobStripKept (*data, heldKnobFrame))

@@ -179,6 +179,11 @@ void ZentavoEditor::loadingStripArrived (const juce::Image& loading)
     frontPanel.loadingStripArrived (loading);
 }
 
+void ZentavoEditor::meterBezelArrived (const juce::Image& bezel)
+{
+    frontPanel.getMeterBezel().setPicture (bezel);
+}
+
 void ZentavoEditor::knobStripArrived (const juce::Image& knobs)
 {
     frontPanel.knobStripArrived (knobs);

@@ -118,6 +118,7 @@ private:
 
     // The pictures, decoded on the workers.
     void loadingStripArrived (const juce::Image& loading);
+    void meterBezelArrived (const juce::Image& bezel);
     void picturesArrived (const juce::Image& front, const juce::Image& frontGrey, const juce::Image& missing, const juce::Image& knobs);
     void knobStripArrived (const juce::Image& knobs);
     /** The film strips held at the sizes the layout draws them; the loading strip only while the

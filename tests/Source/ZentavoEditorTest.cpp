@@ -1,5 +1,6 @@
 #include "Source/editor/ZentavoEditor.h"
 #include "Source/PluginProcessor.h"
+#include "Source/editor/widgets/MyRahmen.h"
 #include "support/FakeUnit.h"
 #include "support/MessagePump.h"
 #include "support/OpenWindow.h"
@@ -362,6 +363,21 @@ TEST (ZentavoEditor, HoldsTheFilmStripsAtTheSizeItDrawsThemAndKeepsTheLoadingFra
     window.snapshot();
     EXPECT_TRUE (editor.getLoadingKnob().isVisible());
     EXPECT_EQ (loadingLook().getFrameCount(), 150);
+}
+
+TEST (ZentavoEditor, TakesTheBezelFromItsWorkersAndALaterWindowShowsItFromItsFirstFrame)
+{
+    OpenWindow window;
+    ASSERT_TRUE (window.loaded);
+    const auto showsBezel = [&]
+    { return dynamic_cast<MyRahmen&> (window.editor->getMeterBezel()).hasPicture(); };
+    ASSERT_TRUE (pumpMessagesUntil (showsBezel, picturesDecoded));
+
+    // The process keeps the decoded bezel: the next window has it before any message is handled.
+    window.close();
+    window.editor.reset (dynamic_cast<ZentavoEditor*> (window.processor.createEditorIfNeeded()));
+    ASSERT_NE (window.editor, nullptr);
+    EXPECT_TRUE (showsBezel());
 }
 
 TEST (ZentavoEditor, DecodesThePresetPicturesOnItsWorkersWhileThePageShows)
