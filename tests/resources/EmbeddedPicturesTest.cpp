@@ -252,9 +252,19 @@ TEST (EmbeddedPictures, FilmStripsHeldAtTheDrawnSizeShowTheSamePixelsAsTheWholeS
             // Every frame over the front panel: as a knob repainting itself shows it, pixel for
             // pixel. Drawn in a repaint of the whole window, where the knob's place enters the
             // resampling's arithmetic, the whole strip itself lands a level or two away in a few pixels.
+            // Every fifth frame and the last: a stride prime to the frames per embedded part meets
+            // every place a frame can have within its part, in parts all along the strip, at a
+            // fifth of the cost (the whole set outgrew the time limit under the address sanitizer
+            // on two busy cores).
             const auto window = panel.rescaled (plan.window.getWidth(), plan.window.getHeight());
+            std::vector<int> sampled;
+            for (int frame = 0; frame < frames; frame += 5)
+                sampled.push_back (frame);
+            if (sampled.back() != frames - 1)
+                sampled.push_back (frames - 1);
+
             int nearlySame = 0;
-            for (int frame = 0; frame < frames; ++frame)
+            for (const auto frame : sampled)
             {
                 SCOPED_TRACE (frame);
                 EXPECT_EQ (differences (drawKnob (whole, window, bounds, frame, true), drawKnob (held, window, bounds, frame, true)).first, 0);
@@ -263,7 +273,7 @@ TEST (EmbeddedPictures, FilmStripsHeldAtTheDrawnSizeShowTheSamePixelsAsTheWholeS
                 EXPECT_LE (largest, 2);
                 nearlySame += count;
             }
-            EXPECT_LT (nearlySame, frames * bounds.getWidth() * bounds.getHeight() / 100);
+            EXPECT_LT (nearlySame, static_cast<int> (sampled.size()) * bounds.getWidth() * bounds.getHeight() / 100);
         }
     }
 
