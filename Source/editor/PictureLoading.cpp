@@ -40,14 +40,10 @@ void PictureLoading::start (ZentavoEditor& window, FrameSize knobFrame, FrameSiz
     if (const auto decoded = pictures->decodedMeterBezel(); decoded.isValid())
         window.meterBezelArrived (decoded);
     else
-        workers.start ([safeEditor, stopFlag, store] (std::stop_token stop)
-                       {
-            auto bezel = store->meterBezel (stop);
-            if (stop.stop_requested() || stopFlag->load() || ! bezel.isValid())
-                return;
-            juce::MessageManager::callAsync ([safeEditor, bezel] {
-                if (auto* editor = safeEditor.getComponent())
-                    editor->meterBezelArrived (bezel); }); });
+        decodeForWindow (
+            window, [store] (std::stop_token stop)
+            { return store->meterBezel (stop); },
+            &ZentavoEditor::meterBezelArrived);
 
     // The knob strip, the largest picture, starts at once on a job of its own; the job below
     // decodes the rest meanwhile and then takes the strip from the store, waiting for it there.
@@ -86,16 +82,24 @@ void PictureLoading::fitKnobStrip (ZentavoEditor& window, FrameSize knobFrame)
         return;
     knobFrameAsked = held;
 
+    decodeForWindow (
+        window, [store = pictures, data = &globalData, held] (std::stop_token stop)
+        { return knobStripFor (*data, *store, held, stop); },
+        &ZentavoEditor::knobStripArrived);
+}
+
+void PictureLoading::decodeForWindow (ZentavoEditor& window, std::function<juce::Image (std::stop_token)> decode, void (ZentavoEditor::*arrived) (const juce::Image&))
+{
     juce::Component::SafePointer<ZentavoEditor> safeEditor (&window);
     workers.reapFinished();
-    workers.start ([safeEditor, stopFlag = quitting, store = pictures, data = &globalData, held] (std::stop_token stop)
+    workers.start ([safeEditor, stopFlag = quitting, decode = std::move (decode), arrived] (std::stop_token stop)
                    {
-        auto strip = knobStripFor (*data, *store, held, stop);
-        if (stop.stop_requested() || stopFlag->load() || ! strip.isValid())
+        auto image = decode (stop);
+        if (stop.stop_requested() || stopFlag->load() || ! image.isValid())
             return;
-        juce::MessageManager::callAsync ([safeEditor, strip] {
+        juce::MessageManager::callAsync ([safeEditor, image, arrived] {
             if (auto* editor = safeEditor.getComponent())
-                editor->knobStripArrived (strip); }); });
+                (editor->*arrived) (image); }); });
 }
 
 void PictureLoading::fitLoadingStrip (ZentavoEditor& window, FrameSize loadingFrame)

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <stop_token>
 
@@ -61,6 +62,10 @@ public:
     }
 
 private:
+    /** Runs decode on a worker and hands a valid picture to the window's arrived on the message
+        thread, unless the instance goes or the job is stopped first. */
+    void decodeForWindow (ZentavoEditor& window, std::function<juce::Image (std::stop_token)> decode, void (ZentavoEditor::*arrived) (const juce::Image&));
+
     /** The instance keeps a knob strip held at that frame size. */
     static bool isKnobStripKept (GlobalData& data, FrameSize held);
     static FrameSize frameSizeOf (const juce::Image& strip) noexcept;
