@@ -5,7 +5,6 @@
 
 namespace
 {
-constexpr float defaultSize = 0.1f;
 constexpr float largestSize = 5.0f;
 
 /** The address and MAC labels follow their own lines: a x s + b, truncated. */
@@ -18,7 +17,7 @@ int labelX (float a, float b, float size) noexcept
 float usableSizeFactor (float size) noexcept
 {
     if (! std::isfinite (size))
-        return defaultSize;
+        return EditorLayout::defaultSize;
     return std::clamp (size, 0.0f, largestSize);
 }
 

@@ -13,6 +13,9 @@ struct EditorLayout
 {
     static constexpr int knobSlots = ProductDesignBase::tableSize;
 
+    /** The size setting a new instance starts with. */
+    static constexpr float defaultSize = 0.1f;
+
     float size = 0.0f;
     juce::Rectangle<int> window;
     juce::Rectangle<int> loadingKnob;

@@ -20,23 +20,59 @@ struct EmbeddedPart
     int size = 0;
 };
 
-std::vector<EmbeddedPart> embeddedParts (const char* name)
+/** The parts name1, name2, ... of the embedded data, with that suffix ("_png", "_frames"). */
+std::vector<EmbeddedPart> embeddedParts (const juce::String& name, const char* suffix)
 {
     std::vector<EmbeddedPart> parts;
     for (int n = 1;; ++n)
     {
         EmbeddedPart part;
-        part.data = BinaryData::getNamedResource ((juce::String (name) + juce::String (n) + "_png").toRawUTF8(), part.size);
+        part.data = BinaryData::getNamedResource ((name + juce::String (n) + suffix).toRawUTF8(), part.size);
         if (part.data == nullptr)
             return parts;
         parts.push_back (part);
     }
 }
 
+juce::MemoryInputStream streamOf (const EmbeddedPart& part)
+{
+    return juce::MemoryInputStream (part.data, static_cast<size_t> (part.size), false);
+}
+
 juce::Image decodePart (const EmbeddedPart& part)
 {
-    juce::MemoryInputStream stream (part.data, static_cast<size_t> (part.size), false);
+    auto stream = streamOf (part);
     return juce::PNGImageFormat().decodeImage (stream);
+}
+
+/** Calls work for each part index on a thread per processor the process may use, the caller's
+    included, each taking the next index until none is left or stop is requested: a stop waits for
+    one small part per thread at most, never for a whole picture. More threads would only leave
+    more parts in flight when stop comes. All are joined before it returns; where no thread can be
+    made, fewer do the work. */
+void forEachPart (size_t count, const std::stop_token& stop, const std::function<void (size_t)>& work)
+{
+    std::atomic<size_t> next { 0 };
+    const auto takeParts = [&]
+    {
+        for (auto i = next++; i < count && ! stop.stop_requested(); i = next++)
+            work (i);
+    };
+
+    const auto threads = std::min<size_t> (count, platform::usableProcessorCount());
+    std::vector<std::jthread> helpers;
+    for (size_t i = 1; i < threads; ++i)
+    {
+        try
+        {
+            helpers.emplace_back (takeParts);
+        }
+        catch (const std::system_error&)
+        {
+            break;
+        }
+    }
+    takeParts();
 }
 
 /** The parts one under another; null unless all are valid and equally wide, or when stop is
@@ -73,42 +109,56 @@ juce::Image joinTopToBottom (const std::vector<juce::Image>& parts, const std::s
     return whole;
 }
 
-/** The frames of a strip part (square frames, top to bottom) drawn at the frame size, each with
-    the call the knob's look draws a frame of the whole strip with, on a picture of its own as when
-    the knob repaints itself, so the pixels are the ones the window shows. */
-juce::Image drawFramesAt (const juce::Image& part, EditorPictures::FrameSize size)
+/** Decodes the parts side by side, each made over by eachPart (when given) on the thread that
+    decoded it, and joins them. */
+juce::Image decodeParts (const std::vector<EmbeddedPart>& parts, std::stop_token stop, const std::function<juce::Image (const juce::Image&)>& eachPart)
 {
-    const auto side = part.getWidth();
-    const auto frames = side > 0 ? part.getHeight() / side : 0;
-    if (frames < 1)
+    std::vector<juce::Image> decoded (parts.size());
+    forEachPart (parts.size(), stop, [&] (size_t i)
+                 { decoded[i] = eachPart ? eachPart (decodePart (parts[i])) : decodePart (parts[i]); });
+
+    // The parts go back to the system also when stopped: a window that stops a decode opens again.
+    juce::Image whole;
+    if (! stop.stop_requested())
+        whole = joinTopToBottom (decoded, stop);
+    decoded.clear();
+    platform::releaseFreedMemory();
+    return whole;
+}
+
+/** A strip's frames drawn ahead for the default size setting, when they are held at that size:
+    each part read straight into its rows of the one picture, side by side. */
+juce::Image framesDrawnAhead (const char* name, EditorPictures::FrameSize held, std::stop_token stop)
+{
+    const auto parts = embeddedParts (juce::String (name) + "AtDefaultSize", "_frames");
+    std::vector<int> firstRows;
+    int rows = 0;
+    for (const auto& part : parts)
+    {
+        auto stream = streamOf (part);
+        const auto frames = EditorPictures::heldFramesIn (stream);
+        if (! frames.has_value() || frames->frameSize != held)
+            return {};
+        firstRows.push_back (rows);
+        rows += frames->frameSize.height * frames->frames;
+    }
+    if (rows == 0)
         return {};
 
-    juce::Image scaled (juce::Image::ARGB, size.width, size.height * frames, true);
-    const juce::Image::BitmapData target (scaled, juce::Image::BitmapData::writeOnly);
-    for (int frame = 0; frame < frames; ++frame)
-    {
-        juce::Image one (juce::Image::ARGB, size.width, size.height, true);
-        {
-            juce::Graphics g (one);
-            g.drawImage (part, 0, 0, size.width, size.height, 0, frame * side, side, side);
-        }
-        const juce::Image::BitmapData source (one, juce::Image::BitmapData::readOnly);
-        for (int y = 0; y < size.height; ++y)
-            std::memcpy (target.getLinePointer (frame * size.height + y), source.getLinePointer (y), static_cast<size_t> (size.width * source.pixelStride));
-    }
-    return scaled;
+    juce::Image whole (juce::Image::ARGB, held.width, rows, false);
+    const juce::Image::BitmapData target (whole, juce::Image::BitmapData::writeOnly);
+    std::atomic<bool> complete { true };
+    forEachPart (parts.size(), stop, [&] (size_t i)
+                 {
+                     auto stream = streamOf (parts[i]);
+                     if (! EditorPictures::readHeldFrames (stream, target, firstRows[i]))
+                         complete = false; });
+    return complete && ! stop.stop_requested() ? whole : juce::Image();
 }
 }
 
 EditorPictures::EditorPictures() = default;
 EditorPictures::~EditorPictures() = default;
-
-EditorPictures::FrameSize EditorPictures::heldFrameSize (FrameSize drawn, int embeddedSide) noexcept
-{
-    if (drawn.width > 0 && drawn.height > 0 && drawn.width < embeddedSide && drawn.height < embeddedSide)
-        return drawn;
-    return { embeddedSide, embeddedSide };
-}
 
 juce::Image EditorPictures::decodeOnce (Slot& slot, std::stop_token stop, const std::function<juce::Image()>& decode, FrameSize frameSize)
 {
@@ -139,60 +189,22 @@ juce::Image EditorPictures::decodeOnce (Slot& slot, std::stop_token stop, const 
 
 juce::Image EditorPictures::decodeInParts (const char* name, std::stop_token stop)
 {
-    return decodeParts (name, stop, {});
+    return decodeParts (embeddedParts (name, "_png"), stop, {});
 }
 
 juce::Image EditorPictures::decodeFilmStrip (const char* name, FrameSize drawn, int embeddedSide, std::stop_token stop)
 {
     const auto held = heldFrameSize (drawn, embeddedSide);
     if (held == FrameSize { embeddedSide, embeddedSide })
-        return decodeParts (name, stop, {});
+        return decodeInParts (name, stop);
 
-    return decodeParts (name, stop, [held] (const juce::Image& part)
+    // At the default size setting the frames come drawn already: the same pixels at a fraction of
+    // the work, which is most of what a first window waits for.
+    if (auto ahead = framesDrawnAhead (name, held, stop); ahead.isValid() || stop.stop_requested())
+        return ahead;
+
+    return decodeParts (embeddedParts (name, "_png"), stop, [held] (const juce::Image& part)
                         { return drawFramesAt (part, held); });
-}
-
-juce::Image EditorPictures::decodeParts (const char* name, std::stop_token stop, const std::function<juce::Image (const juce::Image&)>& eachPart)
-{
-    const auto parts = embeddedParts (name);
-    std::vector<juce::Image> decoded (parts.size());
-
-    // A thread takes the next part until none is left or stop is requested, so a stop waits for
-    // one small part per thread at most, never for a whole picture.
-    std::atomic<size_t> next { 0 };
-    const auto decodeParts = [&]
-    {
-        for (auto i = next++; i < parts.size() && ! stop.stop_requested(); i = next++)
-            decoded[i] = eachPart ? eachPart (decodePart (parts[i])) : decodePart (parts[i]);
-    };
-
-    // One thread per processor the process may use, the caller's included: more would only leave
-    // more parts in flight when stop comes. All are joined before the parts are put together.
-    // Where no thread can be made, fewer do the work.
-    {
-        const auto threads = std::min<size_t> (parts.size(), platform::usableProcessorCount());
-        std::vector<std::jthread> helpers;
-        for (size_t i = 1; i < threads; ++i)
-        {
-            try
-            {
-                helpers.emplace_back (decodeParts);
-            }
-            catch (const std::system_error&)
-            {
-                break;
-            }
-        }
-        decodeParts();
-    }
-
-    // The parts go back to the system also when stopped: a window that stops a decode opens again.
-    juce::Image whole;
-    if (! stop.stop_requested())
-        whole = joinTopToBottom (decoded, stop);
-    decoded.clear();
-    platform::releaseFreedMemory();
-    return whole;
 }
 
 juce::Image EditorPictures::filmStrip (Slot& slot, const char* name, int embeddedSide, FrameSize drawn, std::stop_token stop)

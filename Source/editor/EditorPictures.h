@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 
 /** The window's large pictures, decoded at most once per process and shared by every window of
@@ -39,6 +40,30 @@ public:
         when it is smaller than the embedded frames, else the embedded size. */
     static FrameSize heldFrameSize (FrameSize drawn, int embeddedSide) noexcept;
 
+    /** The frames of a strip part (square frames, top to bottom) drawn at the frame size, each with
+        the call the knob's look draws a frame of the whole strip with, on a picture of its own as
+        when the knob repaints itself, so the pixels are the ones the window shows. The build's
+        picture tool draws the strips' frames for the default size setting with it too. */
+    static juce::Image drawFramesAt (const juce::Image& part, FrameSize size);
+
+    /** Frames as the window holds them (premultiplied, so exactly these pixels come back, which a
+        PNG's unpremultiplied pixels would not), compressed: the frame size, the frame count, then
+        the pixels row by row. */
+    static bool writeHeldFrames (const juce::Image& frames, FrameSize frameSize, juce::OutputStream& stream);
+
+    struct HeldFrames
+    {
+        FrameSize frameSize;
+        int frames = 0;
+    };
+
+    /** What held frames a stream holds, without reading their pixels; nothing when it holds none. */
+    static std::optional<HeldFrames> heldFramesIn (juce::InputStream& stream);
+
+    /** Reads held frames into the rows of target from firstRow on; false when the stream holds no
+        frames of target's width or they do not fit. */
+    static bool readHeldFrames (juce::InputStream& stream, const juce::Image::BitmapData& target, int firstRow);
+
     EditorPictures();
     ~EditorPictures();
 
@@ -70,9 +95,6 @@ public:
     static juce::Image decodeInParts (const char* name, std::stop_token stop = {});
 
 private:
-    /** decodeInParts with each part made over by eachPart on the thread that decoded it. */
-    static juce::Image decodeParts (const char* name, std::stop_token stop, const std::function<juce::Image (const juce::Image&)>& eachPart);
-
     /** One picture, decoded by one asker at a time, so two askers never decode it twice while
         different pictures decode side by side. */
     struct Slot

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -536,4 +537,84 @@ TEST (EmbeddedPictures, ProcessorSwitchesShowTheUnlitLampAsOnAndTheLeverDownAsOn
         entry.button->SetState (0);
         EXPECT_TRUE (entry.button->currentImage() == entry.off);
     }
+}
+
+namespace
+{
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getFormat() != b.getFormat() || a.getBounds() != b.getBounds())
+        return false;
+    const juce::Image::BitmapData first (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData second (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < first.height; ++y)
+        if (std::memcmp (first.getLinePointer (y), second.getLinePointer (y), static_cast<size_t> (first.width * first.pixelStride)) != 0)
+            return false;
+    return true;
+}
+}
+
+TEST (EmbeddedPictures, FramesDrawnAheadForTheDefaultSizeAreTheFramesTheWindowWouldDraw)
+{
+    const auto plan = computeEditorLayout (EditorLayout::defaultSize, ProductDesign());
+    const struct
+    {
+        const char* name;
+        int side;
+        juce::Rectangle<int> drawnIn;
+    } strips[] { { "knobFilmStrip", EditorPictures::knobFrameSide, plan.knobs[0] }, { "loadingFilmStrip", EditorPictures::loadingFrameSide, plan.loadingKnob } };
+
+    for (const auto& strip : strips)
+    {
+        SCOPED_TRACE (strip.name);
+        const EditorPictures::FrameSize drawn { strip.drawnIn.getWidth(), strip.drawnIn.getHeight() };
+
+        // They are there, at the size the window holds the frames at.
+        int size = 0;
+        const auto* first = BinaryData::getNamedResource ((juce::String (strip.name) + "AtDefaultSize1_frames").toRawUTF8(), size);
+        ASSERT_NE (first, nullptr);
+        juce::MemoryInputStream stream (first, static_cast<size_t> (size), false);
+        const auto held = EditorPictures::heldFramesIn (stream);
+        ASSERT_TRUE (held.has_value());
+        EXPECT_EQ (held->frameSize, EditorPictures::heldFrameSize (drawn, strip.side));
+
+        // Every pixel is the one the window would draw from the embedded strip itself.
+        const auto drawnHere = EditorPictures::drawFramesAt (EditorPictures::decodeInParts (strip.name), held->frameSize);
+        ASSERT_TRUE (drawnHere.isValid());
+        EXPECT_TRUE (samePixels (EditorPictures::decodeFilmStrip (strip.name, drawn, strip.side), drawnHere));
+    }
+}
+
+TEST (EmbeddedPictures, HeldFramesComeBackWithExactlyTheirPixelsOrNotAtAll)
+{
+    // Premultiplied pixels that a PNG's unpremultiplied form would not give back: colour as
+    // strong as the alpha, and faint alphas.
+    juce::Image frames (juce::Image::ARGB, 3, 4, true);
+    frames.setPixelAt (0, 0, juce::Colour::fromRGBA (255, 255, 255, 254));
+    frames.setPixelAt (1, 1, juce::Colour::fromRGBA (200, 10, 90, 3));
+    frames.setPixelAt (2, 3, juce::Colour::fromRGBA (17, 250, 128, 128));
+    {
+        const juce::Image::BitmapData pixels (frames, juce::Image::BitmapData::readWrite);
+        auto* p = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (0, 2));
+        p->setARGB (254, 254, 254, 254);
+    }
+
+    juce::MemoryOutputStream written;
+    ASSERT_TRUE (EditorPictures::writeHeldFrames (frames, { 3, 2 }, written));
+
+    const auto readBack = [&written] (size_t bytes, int width, int height)
+    {
+        juce::Image target (juce::Image::ARGB, width, height, true);
+        const juce::Image::BitmapData pixels (target, juce::Image::BitmapData::writeOnly);
+        juce::MemoryInputStream stream (written.getData(), bytes, false);
+        return EditorPictures::readHeldFrames (stream, pixels, 0) ? target : juce::Image();
+    };
+
+    EXPECT_TRUE (samePixels (readBack (written.getDataSize(), 3, 4), frames));
+    EXPECT_FALSE (readBack (written.getDataSize() / 2, 3, 4).isValid()) << "cut short";
+    EXPECT_FALSE (readBack (written.getDataSize(), 4, 4).isValid()) << "another width";
+    EXPECT_FALSE (readBack (written.getDataSize(), 3, 3).isValid()) << "too few rows";
+
+    juce::MemoryInputStream notFrames (BinaryData::notFound_png, static_cast<size_t> (BinaryData::notFound_pngSize), false);
+    EXPECT_FALSE (EditorPictures::heldFramesIn (notFrames).has_value());
 }

@@ -4,11 +4,17 @@
 
 #include "Artwork.h"
 
+#include "Globale module/GlobalData/ProductDesign.h"
+#include "Source/editor/EditorLayout.h"
+#include "Source/editor/EditorPictures.h"
+
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <iostream>
+#include <vector>
 
 namespace
 {
@@ -25,6 +31,75 @@ struct Picture
 // as long as ten parts of 3 frames, its buffers too large to stay in the cache.
 constexpr int framesPerStripPart = 3;
 constexpr int frontPanelRowsPerPart = 75;
+
+// The strips' frames drawn ahead for the default size setting come in parts of this many frames.
+constexpr int framesPerDrawnPart = 30;
+
+/** Frames of one size, one under another. */
+juce::Image stackFrames (const std::vector<juce::Image>& pieces, int width)
+{
+    int height = 0;
+    for (const auto& piece : pieces)
+        height += piece.getHeight();
+
+    juce::Image stacked (juce::Image::ARGB, width, height, false);
+    const juce::Image::BitmapData target (stacked, juce::Image::BitmapData::writeOnly);
+    int top = 0;
+    for (const auto& piece : pieces)
+    {
+        const juce::Image::BitmapData source (piece, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < source.height; ++y)
+            std::memcpy (target.getLinePointer (top++), source.getLinePointer (y), static_cast<size_t> (width * source.pixelStride));
+    }
+    return stacked;
+}
+
+bool writeHeldFrames (const juce::Image& frames, EditorPictures::FrameSize frameSize, const juce::File& file)
+{
+    const auto partial = file.getSiblingFile (file.getFileName() + ".partial");
+    partial.deleteFile();
+    {
+        juce::FileOutputStream stream (partial);
+        if (! stream.openedOk() || ! EditorPictures::writeHeldFrames (frames, frameSize, stream))
+            return false;
+    }
+    return partial.moveFileTo (file);
+}
+
+/** A film strip's frames as the window holds them at the default size setting, drawn from its
+    parts as the plug-in decodes them and with the plug-in's own drawing, so the window needs
+    neither the whole strip nor the drawing there: name + "AtDefaultSize1.frames" and on. */
+bool writeFramesDrawnAhead (const juce::File& folder, const juce::String& name, int embeddedSide, juce::Rectangle<int> drawnIn)
+{
+    const auto held = EditorPictures::heldFrameSize ({ drawnIn.getWidth(), drawnIn.getHeight() }, embeddedSide);
+    std::vector<juce::Image> pending;
+    int pendingFrames = 0;
+    int written = 0;
+    const auto writePending = [&]
+    {
+        const auto file = folder.getChildFile (name + "AtDefaultSize" + juce::String (++written) + ".frames");
+        const bool ok = writeHeldFrames (stackFrames (pending, held.width), held, file);
+        pending.clear();
+        pendingFrames = 0;
+        return ok;
+    };
+
+    for (int n = 1;; ++n)
+    {
+        const auto partFile = folder.getChildFile (name + juce::String (n) + ".png");
+        if (! partFile.existsAsFile())
+            break;
+        juce::FileInputStream stream (partFile);
+        const auto frames = EditorPictures::drawFramesAt (juce::PNGImageFormat().decodeImage (stream), held);
+        if (! frames.isValid())
+            return false;
+        pending.push_back (frames);
+        pendingFrames += frames.getHeight() / held.height;
+        if (pendingFrames >= framesPerDrawnPart && ! writePending())
+            return false;
+    }
+    return (pending.empty() || writePending()) && written > 0;
+}
 
 juce::Typeface::Ptr loadTypeface (const juce::File& file)
 {
@@ -140,6 +215,14 @@ int main (int argc, char** argv)
             std::cerr << "lumora_artwork: cannot write the parts of " << inParts.name << "\n";
             return 1;
         }
+    }
+
+    const auto plan = computeEditorLayout (EditorLayout::defaultSize, ProductDesign());
+    if (! writeFramesDrawnAhead (outputFolder, "knobFilmStrip", EditorPictures::knobFrameSide, plan.knobs[0])
+        || ! writeFramesDrawnAhead (outputFolder, "loadingFilmStrip", EditorPictures::loadingFrameSide, plan.loadingKnob))
+    {
+        std::cerr << "lumora_artwork: cannot write the film strips' frames drawn ahead\n";
+        return 1;
     }
 
     return 0;
