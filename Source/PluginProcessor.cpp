@@ -1,8 +1,11 @@
 #include "PluginProcessor.h"
 
+#include "Source/editor/WindowFonts.h"
 #include "Source/editor/ZentavoEditor.h"
 #include "Source/processor/MessageThreadHold.h"
 #include "Source/processor/MessageThreadPacing.h"
+
+#include <utility>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
@@ -118,7 +121,8 @@ void LumoraRCProcessor::timerCallback()
 void LumoraRCProcessor::tick()
 {
     inTick = true;
-    firstTickDone = true;
+    if (! std::exchange (firstTickDone, true))
+        prepareWindowFonts(); // a window opened later shows its first text without the search for fonts
     services.getWorkers().reapFinished();
 
     // The first tick makes the knob components; everything below may use them. A state the host

@@ -52,7 +52,7 @@ bool EditorPictures::writeHeldFrames (const juce::Image& frames, FrameSize frame
 
     juce::GZIPCompressorOutputStream compressed (stream, 9);
     bool written = compressed.writeInt (frameSize.width) && compressed.writeInt (frameSize.height)
-                && compressed.writeInt (frames.getHeight() / frameSize.height);
+                   && compressed.writeInt (frames.getHeight() / frameSize.height);
 
     const juce::Image::BitmapData pixels (frames, juce::Image::BitmapData::readOnly);
     for (int y = 0; written && y < pixels.height; ++y)
