@@ -3,7 +3,9 @@
 //   - window open to its first painted frame, and to the main page with the unit already found
 //     (the first window of the process, which decodes the pictures, and a later one)
 //   - CPU time per second with the window open and the unit connected, at the default frame rate,
-//     and with the window closed (the simulated unit's threads taken out), each also by thread
+//     with the window closed, and with a bare framework window of the same size in its place (what
+//     any window of the framework costs on this display), the simulated unit's threads taken out,
+//     each also by thread
 //   - resident memory with one window open and with eight instances each showing its window
 //
 //   tools/netns/run-in-netns.sh --units 1 -- tools/gui/with-xvfb.sh build/release/tools/bench/lumora-window-bench
@@ -91,6 +93,21 @@ public:
 
 private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+/** A top-level window of the framework's own, as large as the plug-in's, with nothing in it but a
+    fill: what any window of the framework costs on this display, the plug-in's window's floor. */
+class BareWindow : public juce::Component
+{
+public:
+    explicit BareWindow (juce::Rectangle<int> bounds)
+    {
+        setBounds (bounds);
+        addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        setVisible (true);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
 };
 
 struct Instance
@@ -195,10 +212,24 @@ int runBench()
     std::this_thread::sleep_for (2s);
     const auto withWindow = IdleFigure::measure (10s);
     const auto rssOneWindow = residentKilobytes();
+    const auto windowBounds = onMessageThread ([&]
+                                               { return first.window->getBounds(); });
 
     closeWindow (first);
     std::this_thread::sleep_for (1s);
     const auto windowClosed = IdleFigure::measure (10s);
+
+    std::unique_ptr<BareWindow> bare;
+    onMessageThread ([&]
+                     {
+                         bare = std::make_unique<BareWindow> (windowBounds);
+                         return 0; });
+    std::this_thread::sleep_for (2s);
+    const auto bareWindow = IdleFigure::measure (10s);
+    onMessageThread ([&]
+                     {
+                         bare.reset();
+                         return 0; });
 
     onMessageThread ([&]
                      {
@@ -207,6 +238,7 @@ int runBench()
 
     withWindow.printWithoutUnit ("CPU, window open, unit connected, default frames");
     windowClosed.printWithoutUnit ("CPU, the same with the window closed");
+    bareWindow.printWithoutUnit ("CPU, window closed, a bare framework window open");
 
     // Eight instances in one process, each showing its window.
     for (int i = 0; i < instancesForMemory; ++i)
