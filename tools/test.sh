@@ -6,11 +6,10 @@
 # (built once and kept outside the clone); then the Windows cross-build under wine with its
 # end-to-end run; last a short run of the parsers' fuzzers.
 #
-# The tests mostly wait (on sockets, timers, the simulated units and the windows) and leave the
-# machine half idle, so each build after the first runs beside the tests of the build before it, at
-# the lowest priority: it takes the time the tests leave and slows them little. The tests' output
-# shows as they run; a build's output goes to build/logs/<build>.log, and its end is shown when it
-# fails.
+# The tests wait at times (on sockets, timers, the simulated units and the windows), so each build
+# after the first runs beside the tests of the build before it, at the lowest priority: it takes the
+# time the tests leave and slows them little. The tests' output shows as they run; a build's output
+# goes to build/logs/<build>.log, and its end is shown when it fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
