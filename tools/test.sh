@@ -5,6 +5,11 @@
 # -L threads) under the thread sanitizer; then the plug-in validators on the release deliverables
 # (built once and kept outside the clone); then the Windows cross-build under wine with its
 # end-to-end run; last a short run of the parsers' fuzzers.
+#
+# The tests wait at times (on sockets, timers, the simulated units and the windows), so each build
+# after the first runs beside the tests of the build before it, at the lowest priority: it takes the
+# time the tests leave and slows them little. The tests' output shows as they run; a build's output
+# goes to build/logs/<build>.log, and its end is shown when it fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,29 +17,76 @@ bash tools/setup.sh
 bash tools/format.sh --check
 
 bash tools/build.sh release
-bash tools/build.sh asan
-bash tools/build.sh tsan
-bash tools/build.sh windows
 
 ctest_args=(--output-on-failure --no-tests=error -j "${LUMORA_TEST_JOBS:-2}")
 run_ctest() {
     tools/netns/run-in-netns.sh --units 2 -- ctest --test-dir "build/$1" "${ctest_args[@]}"
 }
+asan_tests() {
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest asan
+}
+tsan_tests() {
+    # Without address randomisation the sanitizer's memory layout fits kernels that randomise more
+    # than it expects.
+    TSAN_OPTIONS=second_deadlock_stack=1 tools/netns/run-in-netns.sh --units 2 -- \
+        setarch "$(uname -m)" -R ctest --test-dir build/tsan "${ctest_args[@]}" -L threads
+}
+windows_tests() {
+    tools/netns/run-in-netns.sh --units 1 -- ctest --test-dir build/windows "${ctest_args[@]}"
+}
 
 status=0
-echo "== release tests"
-run_ctest release || status=1
-echo "== sanitizer tests (address, undefined)"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest asan || status=1
-echo "== thread sanitizer tests (the suites that run on several threads)"
-# Without address randomisation the sanitizer's memory layout fits kernels that randomise more
-# than it expects.
-TSAN_OPTIONS=second_deadlock_stack=1 tools/netns/run-in-netns.sh --units 2 -- \
-    setarch "$(uname -m)" -R ctest --test-dir build/tsan "${ctest_args[@]}" -L threads || status=1
-echo "== plug-in validators"
-bash tools/validators/run.sh release || status=1
-echo "== Windows tests under wine"
-tools/netns/run-in-netns.sh --units 1 -- ctest --test-dir build/windows "${ctest_args[@]}" || status=1
+tests_pid=""
+# Runs one stage's tests in the background; end_tests waits for them.
+start_tests() {
+    echo "== $1"
+    shift
+    "$@" &
+    tests_pid=$!
+}
+end_tests() {
+    if [[ -n "$tests_pid" ]]; then
+        wait "$tests_pid" || status=1
+        tests_pid=""
+    fi
+}
+logs=build/logs
+mkdir -p "$logs"
+# Builds beside the running tests at the lowest priority; a failed build ends the run once those
+# tests have ended.
+build_beside() {
+    local name="$1"
+    shift
+    if ! nice -n 19 "$@" > "$logs/$name.log" 2>&1; then
+        end_tests
+        tail -n 40 "$logs/$name.log"
+        echo "== the $name build failed (output in $logs/$name.log)"
+        exit 1
+    fi
+}
+
+start_tests "release tests" run_ctest release
+build_beside asan bash tools/build.sh asan
+end_tests
+
+start_tests "sanitizer tests (address, undefined)" asan_tests
+build_beside tsan bash tools/build.sh tsan
+end_tests
+
+start_tests "thread sanitizer tests (the suites that run on several threads)" tsan_tests
+# The validators' stage reports a failed build of them itself.
+nice -n 19 bash tools/validators/build.sh > "$logs/validators.log" 2>&1 || true
+end_tests
+
+start_tests "plug-in validators" bash tools/validators/run.sh release
+build_beside windows bash tools/build.sh windows
+end_tests
+
+start_tests "Windows tests under wine" windows_tests
+# So does the fuzzers' run for theirs.
+nice -n 19 bash tools/build.sh fuzz lumora_fuzzers > "$logs/fuzz.log" 2>&1 || true
+end_tests
+
 echo "== Windows end-to-end run under wine"
 tools/netns/run-in-netns.sh --units 1 -- tools/windows/end-to-end.sh || status=1
 echo "== fuzzers of the parsers (a few seconds each)"
