@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 /** The window's large pictures, decoded at most once per process and shared by every window of
     every instance. Any thread may ask; the first asker decodes, later ones get the same pixels.
@@ -48,8 +49,9 @@ public:
 
     /** Frames as the window holds them (premultiplied, so exactly these pixels come back, which a
         PNG's unpremultiplied pixels would not), compressed: the frame size, the frame count, then
-        the pixels row by row. */
-    static bool writeHeldFrames (const juce::Image& frames, FrameSize frameSize, juce::OutputStream& stream);
+        the pixels row by row. The frames may come in pieces, each holding whole frames, written
+        one under another. */
+    static bool writeHeldFrames (const std::vector<juce::Image>& pieces, FrameSize frameSize, juce::OutputStream& stream);
 
     struct HeldFrames
     {

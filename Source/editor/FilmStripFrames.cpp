@@ -44,19 +44,26 @@ juce::Image EditorPictures::drawFramesAt (const juce::Image& part, FrameSize siz
     return scaled;
 }
 
-bool EditorPictures::writeHeldFrames (const juce::Image& frames, FrameSize frameSize, juce::OutputStream& stream)
+bool EditorPictures::writeHeldFrames (const std::vector<juce::Image>& pieces, FrameSize frameSize, juce::OutputStream& stream)
 {
-    if (frames.getFormat() != juce::Image::ARGB || frameSize.width != frames.getWidth() || frameSize.height < 1
-        || frames.getHeight() % frameSize.height != 0)
-        return false;
+    int rows = 0;
+    for (const auto& piece : pieces)
+    {
+        if (piece.getFormat() != juce::Image::ARGB || piece.getWidth() != frameSize.width || frameSize.height < 1
+            || piece.getHeight() % frameSize.height != 0)
+            return false;
+        rows += piece.getHeight();
+    }
 
     juce::GZIPCompressorOutputStream compressed (stream, 9);
     bool written = compressed.writeInt (frameSize.width) && compressed.writeInt (frameSize.height)
-                   && compressed.writeInt (frames.getHeight() / frameSize.height);
-
-    const juce::Image::BitmapData pixels (frames, juce::Image::BitmapData::readOnly);
-    for (int y = 0; written && y < pixels.height; ++y)
-        written = compressed.write (pixels.getLinePointer (y), static_cast<size_t> (pixels.width * pixels.pixelStride));
+                   && compressed.writeInt (rows / frameSize.height);
+    for (const auto& piece : pieces)
+    {
+        const juce::Image::BitmapData pixels (piece, juce::Image::BitmapData::readOnly);
+        for (int y = 0; written && y < pixels.height; ++y)
+            written = compressed.write (pixels.getLinePointer (y), static_cast<size_t> (pixels.width * pixels.pixelStride));
+    }
     compressed.flush();
     return written;
 }

@@ -600,7 +600,7 @@ TEST (EmbeddedPictures, HeldFramesComeBackWithExactlyTheirPixelsOrNotAtAll)
     }
 
     juce::MemoryOutputStream written;
-    ASSERT_TRUE (EditorPictures::writeHeldFrames (frames, { 3, 2 }, written));
+    ASSERT_TRUE (EditorPictures::writeHeldFrames ({ frames }, { 3, 2 }, written));
 
     const auto readBack = [&written] (size_t bytes, int width, int height)
     {

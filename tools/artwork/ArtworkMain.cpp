@@ -11,7 +11,6 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <iostream>
 #include <vector>
@@ -35,35 +34,48 @@ constexpr int frontPanelRowsPerPart = 75;
 // The strips' frames drawn ahead for the default size setting come in parts of this many frames.
 constexpr int framesPerDrawnPart = 30;
 
-/** Frames of one size, one under another. */
-juce::Image stackFrames (const std::vector<juce::Image>& pieces, int width)
+juce::Typeface::Ptr loadTypeface (const juce::File& file)
 {
-    int height = 0;
-    for (const auto& piece : pieces)
-        height += piece.getHeight();
-
-    juce::Image stacked (juce::Image::ARGB, width, height, false);
-    const juce::Image::BitmapData target (stacked, juce::Image::BitmapData::writeOnly);
-    int top = 0;
-    for (const auto& piece : pieces)
-    {
-        const juce::Image::BitmapData source (piece, juce::Image::BitmapData::readOnly);
-        for (int y = 0; y < source.height; ++y)
-            std::memcpy (target.getLinePointer (top++), source.getLinePointer (y), static_cast<size_t> (width * source.pixelStride));
-    }
-    return stacked;
+    juce::MemoryBlock data;
+    if (! file.loadFileAsData (data) || data.isEmpty())
+        return nullptr;
+    return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
 }
 
-bool writeHeldFrames (const juce::Image& frames, EditorPictures::FrameSize frameSize, const juce::File& file)
+/** Writes beside the target and moves it over, so a build never embeds a half-written file. */
+bool writeFile (const juce::File& file, const std::function<bool (juce::OutputStream&)>& write)
 {
     const auto partial = file.getSiblingFile (file.getFileName() + ".partial");
     partial.deleteFile();
     {
         juce::FileOutputStream stream (partial);
-        if (! stream.openedOk() || ! EditorPictures::writeHeldFrames (frames, frameSize, stream))
+        if (! stream.openedOk() || ! write (stream))
             return false;
     }
     return partial.moveFileTo (file);
+}
+
+bool writePicture (const juce::Image& image, const juce::File& file)
+{
+    return writeFile (file, [&] (juce::OutputStream& stream)
+                      {
+                          const bool jpeg = file.hasFileExtension ("jpg");
+                          juce::PNGImageFormat png;
+                          juce::JPEGImageFormat jpg;
+                          jpg.setQuality (0.88f);
+                          juce::ImageFileFormat& format = jpeg ? static_cast<juce::ImageFileFormat&> (jpg) : png;
+                          return format.writeImageToStream (image, stream); });
+}
+
+bool writeInParts (const juce::Image& picture, int rowsPerPart, const juce::File& folder, const juce::String& name)
+{
+    for (int top = 0, part = 1; top < picture.getHeight(); top += rowsPerPart, ++part)
+    {
+        const auto rows = std::min (rowsPerPart, picture.getHeight() - top);
+        if (! writePicture (picture.getClippedImage ({ 0, top, picture.getWidth(), rows }), folder.getChildFile (name + juce::String (part) + ".png")))
+            return false;
+    }
+    return true;
 }
 
 /** A film strip's frames as the window holds them at the default size setting, drawn from its
@@ -78,7 +90,8 @@ bool writeFramesDrawnAhead (const juce::File& folder, const juce::String& name, 
     const auto writePending = [&]
     {
         const auto file = folder.getChildFile (name + "AtDefaultSize" + juce::String (++written) + ".frames");
-        const bool ok = writeHeldFrames (stackFrames (pending, held.width), held, file);
+        const bool ok = writeFile (file, [&] (juce::OutputStream& stream)
+                                   { return EditorPictures::writeHeldFrames (pending, held, stream); });
         pending.clear();
         pendingFrames = 0;
         return ok;
@@ -99,44 +112,6 @@ bool writeFramesDrawnAhead (const juce::File& folder, const juce::String& name, 
             return false;
     }
     return (pending.empty() || writePending()) && written > 0;
-}
-
-juce::Typeface::Ptr loadTypeface (const juce::File& file)
-{
-    juce::MemoryBlock data;
-    if (! file.loadFileAsData (data) || data.isEmpty())
-        return nullptr;
-    return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
-}
-
-bool writePicture (const juce::Image& image, const juce::File& file)
-{
-    const bool jpeg = file.hasFileExtension ("jpg");
-    juce::PNGImageFormat png;
-    juce::JPEGImageFormat jpg;
-    jpg.setQuality (0.88f);
-    juce::ImageFileFormat& format = jpeg ? static_cast<juce::ImageFileFormat&> (jpg) : png;
-
-    // Write beside the target and move it over, so a build never embeds a half-written file.
-    const auto partial = file.getSiblingFile (file.getFileName() + ".partial");
-    partial.deleteFile();
-    {
-        juce::FileOutputStream stream (partial);
-        if (! stream.openedOk() || ! format.writeImageToStream (image, stream))
-            return false;
-    }
-    return partial.moveFileTo (file);
-}
-
-bool writeInParts (const juce::Image& picture, int rowsPerPart, const juce::File& folder, const juce::String& name)
-{
-    for (int top = 0, part = 1; top < picture.getHeight(); top += rowsPerPart, ++part)
-    {
-        const auto rows = std::min (rowsPerPart, picture.getHeight() - top);
-        if (! writePicture (picture.getClippedImage ({ 0, top, picture.getWidth(), rows }), folder.getChildFile (name + juce::String (part) + ".png")))
-            return false;
-    }
-    return true;
 }
 }
 
