@@ -180,8 +180,10 @@ TEST (PluginCommunication, ChoiceThatNeverComesEndsWithTheInstance)
     setCheckResult (master.data, { unitA, unitB }, { unitA, unitB });
 
     auto slave = std::make_unique<InstanceParts>();
+    // The slave marks the choice pending before it raises the dialog request (so that an answer
+    // cannot come before the wait): wait for both.
     ASSERT_TRUE (tickUntil ({ &master, slave.get() }, [&]
-                            { return slave->data.devicePendingChoice.load(); }));
+                            { return slave->data.devicePendingChoice.load() && slave->data.chooseDeviceDialogRequest.isRaised(); }));
     EXPECT_TRUE (slave->data.chooseDeviceDialogRequest.isRaised());
     EXPECT_EQ (slave->data.answerIps.get (1), unitA);
     EXPECT_EQ (slave->data.answerIps.get (2), unitB);
