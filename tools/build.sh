@@ -27,7 +27,14 @@ if [[ "$preset" == windows || "$preset" == asan || "$preset" == tsan ]]; then
     bash tools/build.sh release lumora_artwork
     artwork=(-DLUMORA_HOST_ARTWORK="$PWD/build/release/tools/artwork/lumora_artwork")
 fi
+# A preset that changes the compiler would make CMake drop the cache and with it the preset's own
+# settings: a build folder configured before the presets last changed is configured afresh.
+presets_stamp="build/$preset/.presets-stamp"
+if [[ -f "build/$preset/CMakeCache.txt" && CMakePresets.json -nt "$presets_stamp" ]]; then
+    rm -rf "build/$preset/CMakeCache.txt" "build/$preset/CMakeFiles/"[0-9]*
+fi
 cmake --preset "$preset" "${launcher[@]}" "${artwork[@]}" > /dev/null
+touch "$presets_stamp"
 
 # Ninja 1.11 drops every dependency line that holds a '&', and two source paths carry one
 # ("Load&Safe", "TCP & IP"): after a header changed, rebuild what ninja cannot know depends on it.

@@ -307,9 +307,9 @@ bool DeviceFinder::StartSearch (Workers& workers, const ProductDesignBase* produ
     // Busy before the thread exists, so a destructor that comes first waits for it.
     globalData->searchBusy = 1;
 
-    const bool started = workers.start ([=] (std::stop_token stop)
+    const bool started = workers.start ([=] (std::stop_token stopToken)
                                         {
-                                            const auto result = DeviceFinder (productDesign, tcpip, broadcast, globalData, stop).CheckAndLoad();
+                                            const auto result = DeviceFinder (productDesign, tcpip, broadcast, globalData, stopToken).CheckAndLoad();
                                             if (result < 0 && failed == FailedSearch::ends)
                                                 globalData->SetDeviceFinderDone();
                                             globalData->searchBusy = 0; });

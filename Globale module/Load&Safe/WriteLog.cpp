@@ -8,7 +8,7 @@
 namespace
 {
 constexpr int lowestWrittenCode = -50;
-constexpr const char* makerFolder = "Quellmar";
+constexpr const char* makerFolderName = "Quellmar";
 
 std::mutex logMutex;
 std::string logFileName; // fixed once per loaded library, guarded by logMutex
@@ -70,7 +70,7 @@ void WriteLog (int code, const juce::String& message, const std::string& sourceP
     if (! appData.has_value())
         return;
 
-    const auto folder = appData->getChildFile (makerFolder).getChildFile (juce::String (logName));
+    const auto folder = appData->getChildFile (makerFolderName).getChildFile (juce::String (logName));
     const auto text = formatLogLine (code, message, sourcePath, line) + "\n";
 
     // One lock around naming and appending keeps this library's own lines in order.

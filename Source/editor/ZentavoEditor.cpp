@@ -36,7 +36,7 @@ ZentavoEditor::ZentavoEditor (LumoraRCProcessor& processorToUse,
                               Switches switches,
                               Workers& workers)
     : AudioProcessorEditor (processorToUse)
-    , processor (processorToUse)
+    , lumoraProcessor (processorToUse)
     , globalData (globalDataToUse)
     , productDesign (productDesignToUse)
     , okLook (std::make_unique<juce::LookAndFeel_V3>())
@@ -106,7 +106,7 @@ ZentavoEditor::ZentavoEditor (LumoraRCProcessor& processorToUse,
     workers.start ([check = CallHome (globalData, productDesign)] (std::stop_token stop) mutable
                    { check.calling (stop); });
 
-    processor.setEditorOpen (true);
+    lumoraProcessor.setEditorOpen (true);
 }
 
 ZentavoEditor::~ZentavoEditor()
@@ -122,7 +122,7 @@ ZentavoEditor::~ZentavoEditor()
 
     removeMouseListener (popupMenu.get());
     popupMenu.reset();
-    processor.setEditorOpen (false);
+    lumoraProcessor.setEditorOpen (false);
 
     // The knobs and switches belong to the processor and outlive the looks freed here.
     frontPanel.releaseLooks();

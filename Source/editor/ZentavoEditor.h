@@ -137,7 +137,7 @@ private:
     void applyPageVisibility (GuiPage pageToApply);
     void applyVisibility (const PageVisibility& plan);
 
-    LumoraRCProcessor& processor;
+    LumoraRCProcessor& lumoraProcessor;
     GlobalData* const globalData;
     const ProductDesign* const productDesign;
 

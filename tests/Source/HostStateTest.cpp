@@ -48,23 +48,23 @@ TEST (HostState, ReadsRestoreStepsInDocumentOrder)
                                  "<Knob9>0.3</Knob9><Knob1></Knob1><Knob2>13</Knob2><AutoGain>1</AutoGain>"
                                  "<EqComp></EqComp><Knob3>abc</Knob3><Knob4>nan</Knob4><Hz120>yes</Hz120></Root>");
 
-    using Kind = RestoreStep::Kind;
+    using StepKind = RestoreStep::Kind;
     const struct
     {
-        Kind kind;
+        StepKind kind;
         int index;
         float value;
         bool invalid, apply;
     } expected[] {
-        { Kind::switchValue, 9, 1.0f, false, true },
-        { Kind::knobValue, 0, 0.5f, false, true },
-        { Kind::deactivate, 0, 0.0f, false, true },
-        { Kind::switchValue, 10, 0.0f, false, true },
-        { Kind::knobEmpty, 1, 0.0f, false, true },
-        { Kind::knobValue, 2, 1.0f, true, true }, // applied, clamped, but stops the upload
-        { Kind::knobValue, 3, 0.0f, true, false }, // no number at all: not applied
-        { Kind::knobValue, 4, 0.0f, false, true },
-        { Kind::switchValue, 11, 0.0f, false, true }, // any text but "1" switches off
+        { StepKind::switchValue, 9, 1.0f, false, true },
+        { StepKind::knobValue, 0, 0.5f, false, true },
+        { StepKind::deactivate, 0, 0.0f, false, true },
+        { StepKind::switchValue, 10, 0.0f, false, true },
+        { StepKind::knobEmpty, 1, 0.0f, false, true },
+        { StepKind::knobValue, 2, 1.0f, true, true }, // applied, clamped, but stops the upload
+        { StepKind::knobValue, 3, 0.0f, true, false }, // no number at all: not applied
+        { StepKind::knobValue, 4, 0.0f, false, true },
+        { StepKind::switchValue, 11, 0.0f, false, true }, // any text but "1" switches off
     };
 
     const auto steps = readRestoreSteps (*document, 9, true);

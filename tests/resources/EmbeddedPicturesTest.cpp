@@ -178,6 +178,8 @@ TEST (EmbeddedPictures, LargePicturesComeInPartsThatJoinToOnePictureOfTheirSize)
     EXPECT_FALSE (EditorPictures::decodeInParts ("knobFilmStrip", stopped.get_token()).isValid());
 }
 
+namespace
+{
 /** The window behind a knob with the knob drawn from a strip as its look draws it, showing that
     frame; into the window's picture at the knob's place, or, as when the knob repaints itself,
     into a picture of the knob's bounds alone. */
@@ -219,6 +221,7 @@ std::pair<int, int> differences (const juce::Image& a, const juce::Image& b)
                 largest = std::max (largest, std::abs (d));
         }
     return { count, largest };
+}
 }
 
 TEST (EmbeddedPictures, FilmStripsHeldAtTheDrawnSizeShowTheSamePixelsAsTheWholeStrips)
@@ -338,7 +341,7 @@ TEST (EmbeddedPictures, MeterBezelWindowIsClearWhereverTheNeedleCanLie)
     // table's range; the bezel's 709 pixels cover the 100 units from (564, -5).
     const auto bezel = decode (BinaryData::meterBezel_png, BinaryData::meterBezel_pngSize);
     const juce::Point<float> pivot { 614.5f, 58.0f }, bezelOrigin { 564.0f, -5.0f };
-    const auto pixelsPerUnit = bezel.getWidth() / 100.0f;
+    const auto pixelsPerUnit = static_cast<float> (bezel.getWidth()) / 100.0f;
     const auto bezelPixel = [&] (juce::Point<float> unit)
     { return ((unit - bezelOrigin) * pixelsPerUnit).toInt(); };
 

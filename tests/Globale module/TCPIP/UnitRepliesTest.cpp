@@ -134,10 +134,10 @@ TEST (UnitReplies, ReadTheFixturesAsTheUnitSendsThem)
     const auto read = [] (const char* name)
     { return lumora::test::readText (juce::File (LUMORA_FIXTURES_DIR).getChildFile ("unit").getChildFile (name)); };
 
-    const auto dinfo = read ("dinfo-reply.txt");
-    EXPECT_GE (dinfo.size(), completeDinfoSize);
-    EXPECT_EQ (readSerialNumber (dinfo), Text ("LUMORARC01"));
-    EXPECT_EQ (firmwareNumber (*readFirmwareText (dinfo)), 14017);
+    const auto fullDinfo = read ("dinfo-reply.txt");
+    EXPECT_GE (fullDinfo.size(), completeDinfoSize);
+    EXPECT_EQ (readSerialNumber (fullDinfo), Text ("LUMORARC01"));
+    EXPECT_EQ (firmwareNumber (*readFirmwareText (fullDinfo)), 14017);
 
     EXPECT_EQ (firmwareNumber (*readFirmwareText (read ("dinfo-short-version-and-open-name.txt"))), 142);
     EXPECT_FALSE (readFirmwareText (read ("dinfo-version-key-at-the-end.txt")).has_value());
