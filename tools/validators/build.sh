@@ -18,7 +18,14 @@ if [[ ! -f "$src/build.sh" ]]; then
 fi
 src="$(cd "$src" && pwd)"
 
-key="$(cd "$src" && find . -type f -print0 | sort -z | xargs -0 sha256sum | sha256sum | cut -c1-16)"
+# Clang compiles them in about three quarters of the time GCC takes.
+export CC=clang CXX=clang++
+key="$(
+    {
+        (cd "$src" && find . -type f -print0 | sort -z | xargs -0 sha256sum)
+        "$CXX" --version | head -1
+    } | sha256sum | cut -c1-16
+)"
 out="${LUMORA_CACHE_DIR:-/var/cache/lumora}/validators/$key"
 mkdir -p "$out"
 
