@@ -30,18 +30,33 @@ if [[ $(id -u) -eq 0 ]] && command -v unshare > /dev/null; then
     isolate=(unshare -n)
 fi
 
-status=0
-for fuzzer in DiscoveryAnswerFuzz DinfoRepliesFuzz InfoPortFuzz FirmwareNumberFuzz StateMessageFuzz UpdateReplyFuzz \
-    GuiSettingsFuzz HostStateFuzz PresetFileFuzz; do
-    corpus="$work/$fuzzer"
+# One fuzzer per processor at a time; each reports when all have ended, in the list's order.
+fuzz_one() {
+    local fuzzer="$1" corpus="$work/$1" seedDirs=() seed
     mkdir -p "$corpus"
-    seedDirs=()
     for seed in ${seeds[$fuzzer]}; do
         seedDirs+=("tests/fixtures/$seed")
     done
+    local result=0
+    "${isolate[@]}" "build/fuzz/tests/fuzz/$fuzzer" -max_total_time="$seconds" -timeout=10 -max_len=4096 \
+        -artifact_prefix="$artifacts/$fuzzer-" "$corpus" "${seedDirs[@]}" > "$work/$fuzzer.log" 2>&1 || result=$?
+    echo "$result" > "$work/$fuzzer.status"
+}
 
-    if "${isolate[@]}" "build/fuzz/tests/fuzz/$fuzzer" -max_total_time="$seconds" -timeout=10 -max_len=4096 \
-        -artifact_prefix="$artifacts/$fuzzer-" "$corpus" "${seedDirs[@]}" > "$work/$fuzzer.log" 2>&1; then
+fuzzers=(DiscoveryAnswerFuzz DinfoRepliesFuzz InfoPortFuzz FirmwareNumberFuzz StateMessageFuzz UpdateReplyFuzz
+    GuiSettingsFuzz HostStateFuzz PresetFileFuzz)
+at_once="$(nproc)"
+for fuzzer in "${fuzzers[@]}"; do
+    while [[ $(jobs -rp | wc -l) -ge $at_once ]]; do
+        wait -n || true
+    done
+    fuzz_one "$fuzzer" &
+done
+wait
+
+status=0
+for fuzzer in "${fuzzers[@]}"; do
+    if [[ "$(cat "$work/$fuzzer.status" 2> /dev/null)" == 0 ]]; then
         echo "fuzz $fuzzer: ok (${seconds}s)"
     else
         echo "fuzz $fuzzer: FAILED; the input is in $artifacts"
