@@ -7,8 +7,8 @@
 # end-to-end run; last a short run of the parsers' fuzzers.
 #
 # The tests wait at times (on sockets, timers, the simulated units and the windows), so each build
-# after the first runs beside the tests of the build before it, at the lowest priority: it takes the
-# time the tests leave and slows them little. The tests' output shows as they run; a build's output
+# after the first runs beside the tests of the build before it, at the lowest priority while they
+# run: it takes the time the tests leave and slows them little. The tests' output shows as they run; a build's output
 # goes to build/logs/<build>.log, and its end is shown when it fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,11 +35,16 @@ windows_tests() {
     tools/netns/run-in-netns.sh --units 1 -- ctest --test-dir build/windows "${ctest_args[@]}"
 }
 
+# Each stage's heading shows the time the command has taken so far, minutes:seconds.
+heading() {
+    printf '== %s (at %d:%02d)\n' "$1" $((SECONDS / 60)) $((SECONDS % 60))
+}
+
 status=0
 tests_pid=""
 # Runs one stage's tests in the background; end_tests waits for them.
 start_tests() {
-    echo "== $1"
+    heading "$1"
     shift
     "$@" &
     tests_pid=$!
@@ -52,13 +57,30 @@ end_tests() {
 }
 logs=build/logs
 mkdir -p "$logs"
-# Builds beside the running tests at the lowest priority; a failed build ends the run once those
-# tests have ended.
+build_pid=""
+# A build still running when the command ends (a failure, an interrupt) goes with it.
+trap '[[ -z "$build_pid" ]] || kill -- -"$build_pid" 2> /dev/null || true' EXIT
+# Builds beside the running tests at the lowest priority, and at normal priority once those tests
+# have ended: a build that outlives them would otherwise crawl beside whatever else the machine runs.
+# A failed build ends the run once those tests have ended; with --reported-later the stage that uses
+# it reports the failure.
 build_beside() {
+    local fatal=1
+    if [[ "$1" == --reported-later ]]; then
+        fatal=0
+        shift
+    fi
     local name="$1"
     shift
-    if ! nice -n 19 "$@" > "$logs/$name.log" 2>&1; then
-        end_tests
+    # In a process group of its own, so that its compilers get their priority back together.
+    nice -n 19 setsid "$@" > "$logs/$name.log" 2>&1 &
+    build_pid=$!
+    end_tests
+    renice -n 0 -g "$build_pid" > /dev/null 2>&1 || true
+    local built=1
+    wait "$build_pid" || built=0
+    build_pid=""
+    if [[ $built == 0 && $fatal == 1 ]]; then
         tail -n 40 "$logs/$name.log"
         echo "== the $name build failed (output in $logs/$name.log)"
         exit 1
@@ -67,28 +89,22 @@ build_beside() {
 
 start_tests "release tests" run_ctest release
 build_beside asan bash tools/build.sh asan
-end_tests
 
 start_tests "sanitizer tests (address, undefined)" asan_tests
 build_beside tsan bash tools/build.sh tsan
-end_tests
 
 start_tests "thread sanitizer tests (the suites that run on several threads)" tsan_tests
-# The validators' stage reports a failed build of them itself.
-nice -n 19 bash tools/validators/build.sh > "$logs/validators.log" 2>&1 || true
-end_tests
+build_beside --reported-later validators bash tools/validators/build.sh
 
 start_tests "plug-in validators" bash tools/validators/run.sh release
 build_beside windows bash tools/build.sh windows
-end_tests
 
 start_tests "Windows tests under wine" windows_tests
-# So does the fuzzers' run for theirs.
-nice -n 19 bash tools/build.sh fuzz lumora_fuzzers > "$logs/fuzz.log" 2>&1 || true
-end_tests
+build_beside --reported-later fuzz bash tools/build.sh fuzz lumora_fuzzers
 
-echo "== Windows end-to-end run under wine"
+heading "Windows end-to-end run under wine"
 tools/netns/run-in-netns.sh --units 1 -- tools/windows/end-to-end.sh || status=1
-echo "== fuzzers of the parsers (a few seconds each)"
+heading "fuzzers of the parsers (a few seconds each)"
 bash tools/fuzz.sh 5 || status=1
+heading "done"
 exit $status
