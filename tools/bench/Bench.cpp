@@ -2,9 +2,10 @@
 // namespace. Prints, without judging them:
 //   - host parameter change to the "/knob?" request arriving at the unit (median, 99th percentile)
 //   - a change made on the unit to the host hearing of it (median, 99th percentile)
-//   - CPU time per second of the idle instance without a unit and with one connected (the simulated
-//     unit's own threads taken out), beside a
-//     bare framework timer of the same period
+//   - CPU time per second of the idle instance without a unit (beside a bare thread waking every
+//     40 ms in the same span) and with one connected (the simulated unit's own threads taken out),
+//     and of the least a 40 ms call on the message thread costs: a bare timer in the message loop
+//     and a bare framework timer of the same period
 //   - resident memory of the process before and with the instance
 //   - the same two figures for 8 instances in one process, so that growth in N shows
 //   - under each idle figure, what each thread used and how often it woke
@@ -16,6 +17,7 @@
 #include "RunHome.h"
 #include "Source/PluginProcessor.h"
 #include "UnitSimulator.h"
+#include "platform/MessageLoopTimer.h"
 #include "platform/ThreadNames.h"
 
 #include <algorithm>
@@ -128,6 +130,28 @@ void destroyInstances (Instances& instances)
              30s);
 }
 
+/** Measures the process for a span with, beside it in the same span, a thread that does nothing but
+    sleep until its next 40 ms: what this machine charges for a wake-up every 40 ms at all. No design
+    with a 40 ms tick can idle below it; measured at the same time, the machine's changing load falls
+    on both alike. Prints the process less the sleeper, the sleeper and their ratio. */
+void printBesideABareSleeper (const char* what)
+{
+    std::jthread sleeper ([] (std::stop_token stop)
+                          {
+                              platform::nameThisThread ("bare sleeper");
+                              auto next = Clock::now();
+                              while (! stop.stop_requested())
+                                  std::this_thread::sleep_until (next += std::chrono::milliseconds (LumoraRCProcessor::tickPeriodMs)); });
+    std::this_thread::sleep_for (500ms);
+    const auto idle = IdleFigure::measure (15s);
+    const auto floor = idle.threadsNamed ("bare sleeper");
+    const auto measured = std::max (0.0, idle.percent - floor);
+    std::printf ("%-52s %8.3f %% of a core (process %.3f %%, the bare sleeper %.3f %%)\n", what, measured, idle.percent, floor);
+    bench::printThreadShares (idle.before, idle.after, idle.seconds);
+    std::printf ("%-52s %8.3f %% of a core\n", "    a bare thread waking every 40 ms, same span", floor);
+    std::printf ("%-52s %8.2f x\n", "    the figure against the bare thread", floor > 0.0 ? measured / floor : 0.0);
+}
+
 int runBench (int samples)
 {
     const auto units = lumora::tools::runnerUnitNamespaces();
@@ -150,7 +174,8 @@ int runBench (int samples)
                  { return processor != nullptr && searchHasEnded (*processor); },
                  30s);
         std::this_thread::sleep_for (500ms);
-        IdleFigure::measure (5s).print ("CPU, idle instance, no unit, editor closed");
+
+        printBesideABareSleeper ("CPU, idle instance, no unit, editor closed");
         std::printf ("%-44s %7ld kB (process before: %ld kB)\n", "resident memory with one instance", residentKilobytes(), rssBefore);
         juce::MessageManager::callAsync ([&]
                                          { processor.reset(); });
@@ -276,18 +301,24 @@ int runBench (int samples)
     manyConnected.printWithoutUnit ("CPU, 8 idle instances, unit connected", connectedCount.c_str());
     std::printf ("%-44s %7ld kB\n", "resident memory, 8 instances, unit connected", rssManyConnected);
 
-    // What this machine charges for a wake-up every 40 ms at all: a thread that does nothing but
-    // sleep until the next one. No design with a 40 ms tick can idle below it.
+    // The least a 40 ms call on the message thread costs in this message loop: a timer that the loop
+    // waits on among its other events, as the instance's tick does, whose call only sets it again.
     {
-        std::jthread sleeper ([] (std::stop_token stop)
-                              {
-                                  platform::nameThisThread ("bare sleeper");
-                                  auto next = Clock::now();
-                                  while (! stop.stop_requested())
-                                      std::this_thread::sleep_until (next += std::chrono::milliseconds (LumoraRCProcessor::tickPeriodMs)); });
+        std::unique_ptr<platform::MessageLoopTimer> timer;
+        auto next = Clock::now();
+        juce::MessageManager::callAsync ([&]
+                                         {
+                                             timer = platform::MessageLoopTimer::create ([&]
+                                                                                          { timer->expireAt (next += std::chrono::milliseconds (LumoraRCProcessor::tickPeriodMs)); });
+                                             if (timer != nullptr)
+                                                 timer->expireAt (next += std::chrono::milliseconds (LumoraRCProcessor::tickPeriodMs)); });
         std::this_thread::sleep_for (500ms);
-        const auto floor = IdleFigure::measure (5s);
-        std::printf ("%-52s %8.3f %% of a core\n", "CPU, a bare thread waking every 40 ms", floor.threadsNamed ("bare sleeper"));
+        printBesideABareSleeper ("CPU, a bare 40 ms timer in the message loop");
+        juce::MessageManager::callAsync ([&]
+                                         { timer.reset(); });
+        waitFor ([&]
+                 { return timer == nullptr; },
+                 10s);
     }
 
     // What a framework timer alone costs at the instance's period, measured last: the framework's
