@@ -8,8 +8,8 @@
 #
 # The tests wait at times (on sockets, timers, the simulated units and the windows), so each build
 # after the first runs beside the tests of the build before it, at the lowest priority while they
-# run: it takes the time the tests leave and slows them little. The tests' output shows as they run; a build's output
-# goes to build/logs/<build>.log, and its end is shown when it fails.
+# run: it takes the time the tests leave and slows them little. The tests' output shows as they
+# run; a build's output goes to build/logs/<build>.log, and its end is shown when it fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
