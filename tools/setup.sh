@@ -7,6 +7,8 @@ packages=(
     juce-modules-source juce-tools fst-dev libcurl4-gnutls-dev
     libgtest-dev googletest
     clang clang-format libclang-rt-14-dev
+    # Its symbolizer names the functions and lines in the clang builds' sanitizer reports.
+    llvm-14
     iproute2 procps
     xvfb xauth xdotool
     fonts-dejavu-core
