@@ -52,18 +52,16 @@ set_target_properties(lumora_juce PROPERTIES
 
 # lumora_resources: the embedded pictures, drawn at build time by tools/artwork. Linked whole, so
 # every deliverable carries all of them, also those that no code of a given build refers to.
-# The drawing tool is the same in every build (no optimisation, no sanitizers): a cross-build must
-# take the build machine's, and the sanitizer builds take the release build's
-# (tools/build.sh builds it there first) rather than compile the tool and its JUCE modules again.
-set(LUMORA_HOST_ARTWORK "" CACHE FILEPATH "lumora_artwork built for the build machine, else built here")
-if(LUMORA_HOST_ARTWORK)
-    if(NOT EXISTS "${LUMORA_HOST_ARTWORK}")
-        message(FATAL_ERROR "LUMORA_HOST_ARTWORK names no file: ${LUMORA_HOST_ARTWORK}")
+# The pictures are the same in every build: a cross-build, which cannot run a tool it builds, and
+# the sanitizer builds take those the release build drew (tools/build.sh draws them there first)
+# rather than compile the tool and draw the same pictures again.
+set(LUMORA_HOST_PICTURES "" CACHE PATH "The embedded pictures as another build of this machine drew them, else drawn here")
+if(LUMORA_HOST_PICTURES)
+    if(NOT IS_DIRECTORY "${LUMORA_HOST_PICTURES}")
+        message(FATAL_ERROR "LUMORA_HOST_PICTURES names no folder: ${LUMORA_HOST_PICTURES}")
     endif()
-    add_executable(lumora_artwork IMPORTED)
-    set_target_properties(lumora_artwork PROPERTIES IMPORTED_LOCATION "${LUMORA_HOST_ARTWORK}")
 elseif(CMAKE_CROSSCOMPILING)
-    message(FATAL_ERROR "A cross-build needs LUMORA_HOST_ARTWORK: lumora_artwork built for this machine")
+    message(FATAL_ERROR "A cross-build needs LUMORA_HOST_PICTURES: the pictures a build for this machine drew")
 else()
     add_subdirectory(tools/artwork)
 endif()

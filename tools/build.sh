@@ -15,17 +15,17 @@ if command -v ccache > /dev/null; then
     export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-artwork=()
+pictures=()
 if [[ "$preset" == windows ]]; then
     # The cross-build needs the MinGW image libraries (cached).
     LUMORA_MINGW_DEPS="$(bash tools/windows/mingw-deps.sh)"
     export LUMORA_MINGW_DEPS
 fi
 if [[ "$preset" == windows || "$preset" == asan || "$preset" == tsan ]]; then
-    # The picture tool of this machine, built once in the release build: the cross-build cannot
-    # build it, and the sanitizer builds would only build the same tool again.
-    bash tools/build.sh release lumora_artwork
-    artwork=(-DLUMORA_HOST_ARTWORK="$PWD/build/release/tools/artwork/lumora_artwork")
+    # The pictures as the release build draws them: the cross-build cannot run a tool it builds, and
+    # the sanitizer builds would only draw the same pictures again.
+    bash tools/build.sh release lumora_resources
+    pictures=(-DLUMORA_HOST_PICTURES="$PWD/build/release/resources/pictures")
 fi
 # A preset that changes the compiler would make CMake drop the cache and with it the preset's own
 # settings: a build folder configured before the presets last changed is configured afresh.
@@ -33,7 +33,7 @@ presets_stamp="build/$preset/.presets-stamp"
 if [[ -f "build/$preset/CMakeCache.txt" && CMakePresets.json -nt "$presets_stamp" ]]; then
     rm -rf "build/$preset/CMakeCache.txt" "build/$preset/CMakeFiles/"[0-9]*
 fi
-cmake --preset "$preset" "${launcher[@]}" "${artwork[@]}" > /dev/null
+cmake --preset "$preset" "${launcher[@]}" "${pictures[@]}" > /dev/null
 touch "$presets_stamp"
 
 # Ninja 1.11 drops every dependency line that holds a '&', and two source paths carry one
