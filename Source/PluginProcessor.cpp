@@ -121,8 +121,9 @@ void LumoraRCProcessor::timerCallback()
 void LumoraRCProcessor::tick()
 {
     inTick = true;
-    if (! std::exchange (firstTickDone, true))
-        prepareWindowFonts(); // a window opened later shows its first text without the search for fonts
+    firstTickDone = true;
+    if (! windowFontsReady)
+        windowFontsReady = prepareWindowFonts(); // a window opened later shows its first text without the search for fonts
     services.getWorkers().reapFinished();
 
     // The first tick makes the knob components; everything below may use them. A state the host

@@ -167,6 +167,7 @@ private:
     std::atomic<bool> editorOpen { false };
     std::atomic<bool> inTick { false };
     bool firstTickDone = false; // message thread only
+    bool windowFontsReady = false; // message thread only
 
     InstanceServices services; // threads, shared state, settings, HTTP client, instances, discovery
     GlobalData& globalData;

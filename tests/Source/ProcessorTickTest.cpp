@@ -37,11 +37,10 @@ struct Longest
     std::atomic<Clock::duration> value { Clock::duration::zero() };
 };
 
-// The bound is about waiting for the unit, which took seconds; the sanitizers make every step of
-// the message thread's own work several times slower (the first tick readies the window's fonts).
-// The calls are timed as far as the code decides (OwnTime): a busy machine that gives the
-// processors to others adds nothing.
-#if LUMORA_SANITIZED
+// The bound is about waiting for the unit, which took seconds; the thread sanitizer makes every
+// step of the message thread's own work several times slower. The calls are timed as far as the
+// code decides (OwnTime): a busy machine that gives the processors to others adds nothing.
+#if defined(__SANITIZE_THREAD__)
 constexpr auto bound = 500ms;
 #else
 constexpr auto bound = 100ms;
