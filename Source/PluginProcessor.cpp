@@ -1,6 +1,5 @@
 #include "PluginProcessor.h"
 
-#include "Source/editor/WindowFonts.h"
 #include "Source/editor/ZentavoEditor.h"
 #include "Source/processor/MessageThreadHold.h"
 #include "Source/processor/MessageThreadPacing.h"
@@ -122,8 +121,8 @@ void LumoraRCProcessor::tick()
 {
     inTick = true;
     firstTickDone = true;
-    if (! windowFontsReady)
-        windowFontsReady = prepareWindowFonts(); // a window opened later shows its first text without the search for fonts
+    if (! windowFonts.has_value())
+        windowFonts.emplace(); // before any text of the instance is measured
     services.getWorkers().reapFinished();
 
     // The first tick makes the knob components; everything below may use them. A state the host

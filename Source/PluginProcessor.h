@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Source/editor/EditorPictures.h"
+#include "Source/editor/WindowFonts.h"
 #include "Source/presets/PresetStore.h"
 #include "Source/processor/HostParameters.h"
 #include "Source/processor/InstanceServices.h"
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -167,7 +169,9 @@ private:
     std::atomic<bool> editorOpen { false };
     std::atomic<bool> inTick { false };
     bool firstTickDone = false; // message thread only
-    bool windowFontsReady = false; // message thread only
+    // The window's typefaces, from the first tick on (made on the message thread); released after
+    // every component of the instance.
+    std::optional<juce::SharedResourcePointer<WindowFonts>> windowFonts;
 
     InstanceServices services; // threads, shared state, settings, HTTP client, instances, discovery
     GlobalData& globalData;

@@ -11,7 +11,12 @@ packages=(
     llvm-14
     iproute2 procps
     xvfb xauth xdotool
+    # The window's typefaces are converted from these at build time.
     fonts-dejavu-core
+    # A desktop's set of fonts (about 1900): the framework reads every font file of the machine
+    # when a system font is first used on Linux, so the tests that time the message thread and
+    # open windows run where that would show.
+    fonts-noto-core fonts-noto-extra
     # The Windows cross-build and its test runs under wine (tools/build.sh windows).
     g++-mingw-w64-x86-64 libz-mingw-w64-dev wine64 dpkg-dev
 )

@@ -1,36 +1,73 @@
 #include "WindowFonts.h"
 
-#include <juce_graphics/juce_graphics.h>
+#include "EmbeddedTypeface.h"
 
-#include <algorithm>
-#include <mutex>
+#if JUCE_LINUX || JUCE_BSD
+    #include <BinaryData.h>
+#endif
 
 namespace
 {
-// The printable characters, a few milliseconds' worth of glyphs per step.
-constexpr int firstPrintable = 0x20;
-constexpr int endOfPrintable = 0x7f;
-constexpr int glyphsPerStep = 16;
-constexpr int stepsPerStyle = (endOfPrintable - firstPrintable + glyphsPerStep - 1) / glyphsPerStep;
+struct EmbeddedFaces
+{
+    juce::Typeface::Ptr sans, sansBold, mono;
+
+    static const EmbeddedFaces& get()
+    {
+        // Made once per process, on first use, from the bytes compiled into the library.
+        static const EmbeddedFaces faces;
+        return faces;
+    }
+
+private:
+    EmbeddedFaces()
+    {
+#if JUCE_LINUX || JUCE_BSD
+        sans = EmbeddedTypeface::create ("Lumora Sans", "Regular", BinaryData::windowSans_typeface, BinaryData::windowSans_typefaceSize);
+        sansBold = EmbeddedTypeface::create ("Lumora Sans", "Bold", BinaryData::windowSansBold_typeface, BinaryData::windowSansBold_typefaceSize);
+        mono = EmbeddedTypeface::create ("Lumora Mono", "Regular", BinaryData::windowMono_typeface, BinaryData::windowMono_typefaceSize);
+        jassert (sans != nullptr && sansBold != nullptr && mono != nullptr);
+#endif
+    }
+};
+
+bool isFixedPitch (const juce::Font& font)
+{
+    // The window's address and MAC labels ask for "Courier New".
+    const auto name = font.getTypefaceName();
+    return name == juce::Font::getDefaultMonospacedFontName() || name.containsIgnoreCase ("Courier")
+           || name.containsIgnoreCase ("Mono") || name.containsIgnoreCase ("Console");
+}
 }
 
-bool prepareWindowFonts()
+WindowFonts::WindowFonts()
 {
-    // Shared by every instance of the process.
-    static std::mutex mutex;
-    static int step = 0;
+    if constexpr (embedded)
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
+        // A face found for a font before now would stay in the framework's cache.
+        juce::Typeface::clearTypefaceCache();
+    }
+}
 
-    const std::scoped_lock lock (mutex);
-    if (step == 2 * stepsPerStyle)
-        return true;
+WindowFonts::~WindowFonts()
+{
+    if constexpr (embedded)
+        if (&juce::LookAndFeel::getDefaultLookAndFeel() == &look)
+            juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
 
-    // The window's labels, buttons and text fields use the default typeface, plain and bold.
-    const auto style = step < stepsPerStyle ? juce::Font::plain : juce::Font::bold;
-    const auto first = firstPrintable + (step % stepsPerStyle) * glyphsPerStep;
-    juce::String glyphs;
-    for (auto c = first; c < std::min (first + glyphsPerStep, endOfPrintable); ++c)
-        glyphs += juce::String::charToString (static_cast<juce::juce_wchar> (c));
-    juce::Font (15.0f, style).getStringWidthFloat (glyphs);
+juce::Typeface::Ptr WindowFonts::typefaceFor (const juce::Font& font)
+{
+    const auto& faces = EmbeddedFaces::get();
+    if (isFixedPitch (font))
+        return faces.mono;
+    return font.isBold() ? faces.sansBold : faces.sans;
+}
 
-    return ++step == 2 * stepsPerStyle;
+juce::Typeface::Ptr WindowFonts::Look::getTypefaceForFont (const juce::Font& font)
+{
+    if (auto face = typefaceFor (font))
+        return face;
+    return LookAndFeel_V4::getTypefaceForFont (font);
 }

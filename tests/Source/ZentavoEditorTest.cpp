@@ -1,5 +1,7 @@
 #include "Source/editor/ZentavoEditor.h"
 #include "Source/PluginProcessor.h"
+#include "Source/editor/EmbeddedTypeface.h"
+#include "Source/editor/WindowFonts.h"
 #include "Source/editor/widgets/MyRahmen.h"
 #include "support/FakeUnit.h"
 #include "support/MessagePump.h"
@@ -13,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 
 using namespace lumora::test;
 
@@ -331,6 +334,40 @@ TEST (ZentavoEditor, PaintsEachPageAsItShouldLook)
         EXPECT_EQ (shot.getPixelAt (editor.getWidth() - 3, 2), juce::Colours::white);
         EXPECT_TRUE (editor.getFirmwareLabel().isVisible());
         EXPECT_TRUE (editor.getUpdateLabel().isVisible());
+    }
+}
+
+TEST (ZentavoEditor, WritesEveryTextOfEveryPageInTheEmbeddedTypefaces)
+{
+    if constexpr (! WindowFonts::embedded)
+        GTEST_SKIP() << "the system's fonts serve the window here";
+
+    // A text in a system font would make the framework read every font file of the machine on
+    // the message thread, the first time it is drawn.
+    OpenWindow window;
+    ASSERT_TRUE (window.loaded);
+    for (const auto page : { GuiPage::connecting, GuiPage::main, GuiPage::notFound, GuiPage::presets, GuiPage::firmwareUpdate })
+    {
+        SCOPED_TRACE (static_cast<int> (page));
+        window.showPage (page);
+        window.snapshot();
+
+        std::function<void (juce::Component&)> check = [&] (juce::Component& component)
+        {
+            std::optional<juce::Font> font;
+            if (auto* label = dynamic_cast<juce::Label*> (&component))
+                font = label->getFont();
+            else if (auto* field = dynamic_cast<juce::TextEditor*> (&component))
+                font = field->getFont();
+            if (font.has_value())
+            {
+                EXPECT_NE (dynamic_cast<EmbeddedTypeface*> (font->getTypefacePtr().get()), nullptr)
+                    << component.getName() << " \"" << font->getTypefaceName() << "\"";
+            }
+            for (auto* child : component.getChildren())
+                check (*child);
+        };
+        check (*window.editor);
     }
 }
 

@@ -1,5 +1,7 @@
 // lumora-bench: one processor instance against a simulated unit in the runner's first unit
 // namespace. Prints, without judging them:
+//   - the longest tick of the first instance of the process in its first second (the first tick
+//     makes the knob components and readies what the window needs)
 //   - host parameter change to the "/knob?" request arriving at the unit (median, 99th percentile)
 //   - a change made on the unit to the host hearing of it (median, 99th percentile)
 //   - CPU time per second of the idle instance without a unit (beside a bare thread waking every
@@ -152,6 +154,32 @@ void printBesideABareSleeper (const char* what)
     std::printf ("%-52s %8.2f x\n", "    the figure against the bare thread", floor > 0.0 ? measured / floor : 0.0);
 }
 
+/** The first instance of the process, ticked on the message thread every 40 ms for a second as
+    its clock would, each tick timed; the longest. */
+double longestTickOfFirstSecond()
+{
+    std::atomic<double> longest { -1.0 };
+    juce::MessageManager::callAsync ([&]
+                                     {
+                                         auto processor = std::make_unique<LumoraRCProcessor>();
+                                         double worst = 0.0;
+                                         auto next = Clock::now();
+                                         for (int tick = 0; tick < 1000 / LumoraRCProcessor::tickPeriodMs; ++tick)
+                                         {
+                                             std::this_thread::sleep_until (next);
+                                             next += std::chrono::milliseconds (LumoraRCProcessor::tickPeriodMs);
+                                             const auto start = Clock::now();
+                                             processor->tick();
+                                             worst = std::max (worst, millisecondsBetween (start, Clock::now()));
+                                         }
+                                         processor.reset();
+                                         longest = worst; });
+    waitFor ([&]
+             { return longest.load() >= 0.0; },
+             30s);
+    return longest;
+}
+
 int runBench (int samples)
 {
     const auto units = lumora::tools::runnerUnitNamespaces();
@@ -164,6 +192,9 @@ int runBench (int samples)
     const RunHome home; // settings, logs and presets of this run only
 
     const auto rssBefore = residentKilobytes();
+
+    // First, while nothing of the window's has been made in the process.
+    std::printf ("%-44s %7.1f ms\n", "longest tick, first instance, first second", longestTickOfFirstSecond());
 
     // Idle without a unit: the instance's search finds nobody and ends; then only the tick runs.
     {
