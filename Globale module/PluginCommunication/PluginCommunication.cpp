@@ -392,6 +392,15 @@ void PluginCommunication::delegatorReceiveIP (PluginCommunication& self, std::st
     const auto endSearchWithoutUnit = [&]
     { data.SetDeviceFinderDone(); };
 
+    // The unit taken is in use: the window reads its information, and the search ends connected.
+    const auto endSearchWithUnit = [&]
+    {
+        self.log (100, "device finder done gesetzt", __LINE__);
+        data.deviceInfoRequest.raise();
+        data.deviceConnected = true;
+        data.deviceFinderRunning = false;
+    };
+
     std::string taken;
     bool stopped = false;
 
@@ -410,11 +419,8 @@ void PluginCommunication::delegatorReceiveIP (PluginCommunication& self, std::st
                 // The unit this slave used before is free: it stays with it.
                 taken = stored;
                 self.useAddress (stored);
-                self.log (100, "device finder done gesetzt", __LINE__);
                 data.repaintRequest.raise();
-                data.deviceInfoRequest.raise();
-                data.deviceConnected = true;
-                data.deviceFinderRunning = false;
+                endSearchWithUnit();
             }
             else if (units.size() > 1)
             {
@@ -432,10 +438,7 @@ void PluginCommunication::delegatorReceiveIP (PluginCommunication& self, std::st
             {
                 taken = units.front();
                 takeOne (taken);
-                self.log (100, "device finder done gesetzt", __LINE__);
-                data.deviceInfoRequest.raise();
-                data.deviceConnected = true;
-                data.deviceFinderRunning = false;
+                endSearchWithUnit();
             }
             else
             {
@@ -453,10 +456,7 @@ void PluginCommunication::delegatorReceiveIP (PluginCommunication& self, std::st
             {
                 self.useAddress (taken);
                 self.table.emptyOfferUnlessPending();
-                self.log (100, "device finder done gesetzt", __LINE__);
-                data.deviceConnected = true;
-                data.deviceFinderRunning = false;
-                data.deviceInfoRequest.raise();
+                endSearchWithUnit();
             }
         }
     }
