@@ -393,6 +393,8 @@ void PluginCommunication::delegatorReceiveIP (PluginCommunication& self, std::st
     { data.SetDeviceFinderDone(); };
 
     // The unit taken is in use: the window reads its information, and the search ends connected.
+    // Connected first: the window, which reads the end of the search first, never sees a search
+    // that ended without a unit and sends its user to the address entry.
     const auto endSearchWithUnit = [&]
     {
         self.log (100, "device finder done gesetzt", __LINE__);
@@ -465,9 +467,7 @@ void PluginCommunication::delegatorReceiveIP (PluginCommunication& self, std::st
         // Every unit is in use: the only one is shared.
         taken = units.front();
         takeOne (taken);
-        data.SetDeviceFinderDone();
-        data.deviceConnected = true;
-        data.deviceInfoRequest.raise();
+        endSearchWithUnit();
     }
     else
     {
