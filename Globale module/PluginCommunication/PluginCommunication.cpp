@@ -392,6 +392,17 @@ void PluginCommunication::delegatorReceiveIP (PluginCommunication& self, std::st
     const auto endSearchWithoutUnit = [&]
     { data.SetDeviceFinderDone(); };
 
+    // The unit taken is in use: the window reads its information, and the search ends connected.
+    // Connected first: the window, which reads the end of the search first, never sees a search
+    // that ended without a unit and sends its user to the address entry.
+    const auto endSearchWithUnit = [&]
+    {
+        self.log (100, "device finder done gesetzt", __LINE__);
+        data.deviceInfoRequest.raise();
+        data.deviceConnected = true;
+        data.deviceFinderRunning = false;
+    };
+
     std::string taken;
     bool stopped = false;
 
@@ -410,11 +421,8 @@ void PluginCommunication::delegatorReceiveIP (PluginCommunication& self, std::st
                 // The unit this slave used before is free: it stays with it.
                 taken = stored;
                 self.useAddress (stored);
-                self.log (100, "device finder done gesetzt", __LINE__);
                 data.repaintRequest.raise();
-                data.deviceInfoRequest.raise();
-                data.deviceConnected = true;
-                data.deviceFinderRunning = false;
+                endSearchWithUnit();
             }
             else if (units.size() > 1)
             {
@@ -432,10 +440,7 @@ void PluginCommunication::delegatorReceiveIP (PluginCommunication& self, std::st
             {
                 taken = units.front();
                 takeOne (taken);
-                self.log (100, "device finder done gesetzt", __LINE__);
-                data.deviceInfoRequest.raise();
-                data.deviceConnected = true;
-                data.deviceFinderRunning = false;
+                endSearchWithUnit();
             }
             else
             {
@@ -453,10 +458,7 @@ void PluginCommunication::delegatorReceiveIP (PluginCommunication& self, std::st
             {
                 self.useAddress (taken);
                 self.table.emptyOfferUnlessPending();
-                self.log (100, "device finder done gesetzt", __LINE__);
-                data.deviceConnected = true;
-                data.deviceFinderRunning = false;
-                data.deviceInfoRequest.raise();
+                endSearchWithUnit();
             }
         }
     }
@@ -465,9 +467,7 @@ void PluginCommunication::delegatorReceiveIP (PluginCommunication& self, std::st
         // Every unit is in use: the only one is shared.
         taken = units.front();
         takeOne (taken);
-        data.SetDeviceFinderDone();
-        data.deviceConnected = true;
-        data.deviceInfoRequest.raise();
+        endSearchWithUnit();
     }
     else
     {

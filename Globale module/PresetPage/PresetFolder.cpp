@@ -1,6 +1,7 @@
 #include "PresetFolder.h"
 
 #include "platform/FileNames.h"
+#include "platform/Files.h"
 
 #include <algorithm>
 
@@ -13,26 +14,6 @@ namespace
     bool isControlCharacter (juce::juce_wchar c) noexcept
     {
         return c < 0x20 || (c >= 0x7f && c <= 0x9f);
-    }
-
-    /** Writes the content into a new temporary file beside the target and gives it the target's
-        name: without replaceExisting only while nothing has that name. */
-    bool writeBeside (const juce::File& target, const std::string& content, bool replaceExisting)
-    {
-        const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-        {
-            juce::FileOutputStream stream (temporary.getFile());
-            if (! stream.openedOk() || ! stream.write (content.data(), content.size()))
-                return false;
-            stream.flush();
-            if (stream.getStatus().failed())
-                return false;
-        }
-
-        if (replaceExisting)
-            return temporary.overwriteTargetFileWithTemporary();
-
-        return platform::renameWithoutReplacing (temporary.getFile(), target) == platform::RenameResult::renamed;
     }
 }
 
@@ -123,8 +104,11 @@ std::vector<platform::FolderEntry> listEntries (const juce::File& folder)
 {
     auto entries = platform::listFolder (folder);
 
+    // Hidden folders are no preset folders, and a temporary file that a cut-short save left behind
+    // is no preset. Files whose names merely begin with "." are listed.
     std::erase_if (entries, [] (const platform::FolderEntry& entry)
-                   { return entry.kind == platform::EntryKind::folder && entry.name.startsWithChar ('.'); });
+                   { return entry.kind == platform::EntryKind::folder ? entry.name.startsWithChar ('.')
+                                                                      : platform::isTemporaryFileName (entry.name); });
 
     std::sort (entries.begin(), entries.end(), [] (const platform::FolderEntry& a, const platform::FolderEntry& b)
                {
@@ -225,7 +209,11 @@ PasteOutcome pasteFile (const juce::File& source, const juce::File& folder, bool
     if (! read.content.has_value())
         return nothingPasted ("The copied preset " + read.problem);
 
-    if (writeBeside (target, *read.content, replaceExisting))
+    // Through a temporary file beside the target, as a save goes: the browser never lists one that
+    // a crash left, and a power cut leaves the old preset or the new one.
+    const bool written = replaceExisting ? platform::replaceFileContent (target, *read.content, platform::Durability::powerCut)
+                                         : platform::writeNewFile (target, *read.content, platform::Durability::powerCut);
+    if (written)
         return { PasteStatus::pasted, {} };
 
     // Someone made a file of that name meanwhile: it is theirs, so ask again.

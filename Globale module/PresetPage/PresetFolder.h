@@ -49,7 +49,8 @@ struct PresetRead
 PresetRead readPresetFile (const juce::File& file);
 
 /** The entries the browser shows of a folder: its real sub-folders whose names do not begin with
-    ".", then its regular files (all of them), each group in natural name order. */
+    ".", then its regular files but the temporary files that cut-short writes left behind
+    (platform::isTemporaryFileName), each group in natural name order. */
 std::vector<platform::FolderEntry> listEntries (const juce::File& folder);
 
 /** The file that "Save" writes for a typed name: ".fxb" is appended unless the name holds it. */
@@ -82,8 +83,9 @@ struct PasteOutcome
 };
 
 /** Copies a file into a folder under its own name. The copy is written into a temporary file in
-    the folder first and takes the target's name only once it is complete, so a failed copy leaves
-    the folder as it was. An existing file of that name is replaced only with replaceExisting. */
+    the folder first and takes the target's name only once it is complete and on the disk, so a
+    failed copy leaves the folder as it was. An existing file of that name is replaced only with
+    replaceExisting. */
 PasteOutcome pasteFile (const juce::File& source, const juce::File& folder, bool replaceExisting);
 
 /** "untitled folder", or that name followed by " " and the smallest number from 1 that nothing in

@@ -1,5 +1,8 @@
 #include "platform/Files.h"
 
+#include "../common/TemporaryFiles.h"
+#include "platform/FileEntries.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -70,8 +73,7 @@ namespace
         juce::Random random;
         for (int attempt = 0; attempt < 16; ++attempt)
         {
-            const auto name = "." + target.getFileName() + ".new-" + juce::String::toHexString (random.nextInt64());
-            auto file = target.getSiblingFile (name);
+            auto file = target.getSiblingFile (temporaryFiles::nameFor (target, random));
             auto handle = openFile (file, O_WRONLY | O_CREAT | O_EXCL);
             if (handle.isOpen())
                 return std::make_pair (file, std::move (handle));
@@ -80,9 +82,16 @@ namespace
         }
         return std::make_pair (juce::File(), FileHandle (-1));
     }
+
+    bool moveIntoPlace (const juce::File& temporary, const juce::File& target, bool replace)
+    {
+        if (replace)
+            return std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+        return renameWithoutReplacing (temporary, target) == RenameResult::renamed;
+    }
 }
 
-bool replaceFileContent (const juce::File& target, std::string_view content, Durability durability)
+bool temporaryFiles::writeThrough (const juce::File& target, std::string_view content, Durability durability, bool replace)
 {
     auto [temporary, handle] = createTemporaryBeside (target);
     if (! handle.isOpen())
@@ -94,7 +103,7 @@ bool replaceFileContent (const juce::File& target, std::string_view content, Dur
     const bool flushed = durability == Durability::crash || ::fsync (handle.get()) == 0;
     const bool closed = handle.close();
 
-    if (complete && flushed && closed && std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+    if (complete && flushed && closed && moveIntoPlace (temporary, target, replace))
     {
         // The rename is a change of the folder, which reaches the disk with the folder's own flush.
         // Some file systems cannot flush a folder; the file is whole all the same.

@@ -1,5 +1,7 @@
 #include "platform/Files.h"
 
+#include "../common/TemporaryFiles.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -65,8 +67,7 @@ namespace
         juce::Random random;
         for (int attempt = 0; attempt < 16; ++attempt)
         {
-            const auto name = "." + target.getFileName() + ".new-" + juce::String::toHexString (random.nextInt64());
-            auto file = target.getSiblingFile (name);
+            auto file = target.getSiblingFile (temporaryFiles::nameFor (target, random));
             auto handle = openFile (file, GENERIC_WRITE, CREATE_NEW);
             if (handle.isOpen())
                 return std::make_pair (file, std::move (handle));
@@ -77,7 +78,7 @@ namespace
     }
 }
 
-bool replaceFileContent (const juce::File& target, std::string_view content, Durability durability)
+bool temporaryFiles::writeThrough (const juce::File& target, std::string_view content, Durability durability, bool replace)
 {
     auto [temporary, handle] = createTemporaryBeside (target);
     if (! handle.isOpen())
@@ -88,10 +89,11 @@ bool replaceFileContent (const juce::File& target, std::string_view content, Dur
     const bool flushed = durability == Durability::crash || ::FlushFileBuffers (handle.get());
     const bool closed = handle.close();
 
-    // MoveFileExW replaces an existing target in one step (the CRT's rename refuses to), and with
-    // write-through it returns once the move is on the disk.
+    // MoveFileExW replaces an existing target in one step (the CRT's rename refuses to), or without
+    // the flag fails on any; with write-through it returns once the move is on the disk.
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
     if (complete && flushed && closed
-        && ::MoveFileExW (temporary.getFullPathName().toWideCharPointer(), target.getFullPathName().toWideCharPointer(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        && ::MoveFileExW (temporary.getFullPathName().toWideCharPointer(), target.getFullPathName().toWideCharPointer(), flags))
         return true;
 
     ::DeleteFileW (temporary.getFullPathName().toWideCharPointer());

@@ -1,3 +1,4 @@
+#include "Globale module/PresetPage/PresetFolder.h"
 #include "Source/PluginProcessor.h"
 #include "support/FlushRecorder.h"
 #include "support/MessagePump.h"
@@ -481,6 +482,46 @@ TEST_F (ProcessorFixture, SavesANewPresetAndAsksBeforeReplacingOne)
     processor->getKnob (0)->setValue (0.9, juce::dontSendNotification);
     question->pending (1);
     EXPECT_NE (readText (preset).find ("<Knob0>0.9</Knob0>"), std::string::npos);
+}
+
+TEST_F (ProcessorFixture, NeverListsWhatACutShortSaveLeftAndClearsItAtTheNextSaveOfThatName)
+{
+    const struct
+    {
+        const char* name;
+        bool existed;
+    } cases[] { { "New.fxb", false }, { "Warm.fxb", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto preset = presetFile (c.name);
+        if (c.existed)
+            writeText (preset, "<Root><Knob0>0.25</Knob0></Root>");
+
+        // The host went down in the middle of saving this preset, some minutes ago.
+        const auto leftover = preset.getSiblingFile ("." + preset.getFileName() + ".new-3fa9c2e1d0b4");
+        writeText (leftover, "<Root><Kno");
+        ASSERT_TRUE (leftover.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5)));
+
+        juce::StringArray listed;
+        for (const auto& entry : PresetFolder::listEntries (preset.getParentDirectory()))
+            listed.add (entry.name);
+        EXPECT_FALSE (listed.contains (leftover.getFileName())) << listed.joinIntoString ("|");
+        EXPECT_EQ (listed.contains (c.name), c.existed);
+
+        processor->getKnob (0)->setValue (0.5, juce::dontSendNotification);
+        data().SetPresetSaveName (preset.getFullPathName());
+        processor->tick();
+        if (c.existed)
+        {
+            ASSERT_TRUE (question->pending);
+            question->pending (1);
+        }
+
+        EXPECT_NE (readText (preset).find ("<Knob0>0.5</Knob0>"), std::string::npos);
+        EXPECT_FALSE (leftover.exists());
+    }
 }
 
 TEST_F (ProcessorFixture, FlushesAPresetToTheDiskBeforeItTakesItsNameButNotTheSettings)

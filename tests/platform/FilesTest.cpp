@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace lumora::test;
 
 namespace
@@ -15,20 +17,24 @@ juce::File scratchFolder()
     return folder;
 }
 
+juce::File emptyScratchFolder()
+{
+    scratchFolder().deleteRecursively();
+    return scratchFolder();
+}
+
 int entriesIn (const juce::File& folder)
 {
     return folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*");
 }
 }
 
-TEST (PlatformFiles, ReplaceAFileWholeOrLeaveItAsItWas)
+TEST (PlatformFiles, WriteAFileWholeOrLeaveItAsItWas)
 {
     for (const auto durability : { platform::Durability::crash, platform::Durability::powerCut })
     {
         SCOPED_TRACE (durability == platform::Durability::crash ? "crash" : "power cut");
-        auto folder = scratchFolder();
-        folder.deleteRecursively();
-        folder = scratchFolder();
+        const auto folder = emptyScratchFolder();
         const auto file = folder.getChildFile ("settings.txt");
 
         EXPECT_TRUE (platform::replaceFileContent (file, "first", durability));
@@ -48,6 +54,15 @@ TEST (PlatformFiles, ReplaceAFileWholeOrLeaveItAsItWas)
         EXPECT_EQ (entriesIn (folder), 2);
 
         EXPECT_FALSE (platform::replaceFileContent (folder.getChildFile ("missing/settings.txt"), "x", durability));
+
+        // A new file is written only where nothing has its name.
+        EXPECT_FALSE (platform::writeNewFile (file, "new", durability));
+        EXPECT_EQ (readText (file), "");
+        EXPECT_FALSE (platform::writeNewFile (blocked, "new", durability));
+        EXPECT_EQ (readText (blocked.getChildFile ("keep.txt")), "kept");
+        EXPECT_TRUE (platform::writeNewFile (folder.getChildFile ("copy.fxb"), "copy", durability));
+        EXPECT_EQ (readText (folder.getChildFile ("copy.fxb")), "copy");
+        EXPECT_EQ (entriesIn (folder), 3);
     }
 }
 
@@ -74,8 +89,93 @@ TEST (PlatformFiles, FlushesTheTextBeforeTheRenameAndTheFolderAfterItOnlyAgainst
     // rename; then the folder, which holds the rename.
     EXPECT_EQ (juce::File (flushed[0]).getParentDirectory(), folder);
     EXPECT_TRUE (juce::File (flushed[0]).getFileName().startsWith (".preset.fxb.new-")) << flushed[0];
+    EXPECT_TRUE (platform::isTemporaryFileName (juce::File (flushed[0]).getFileName())) << flushed[0];
     EXPECT_EQ (juce::File (flushed[1]), folder);
     EXPECT_EQ (readText (file), "second");
+}
+
+TEST (PlatformFiles, KnowTheirOwnTemporaryFilesByTheWholeName)
+{
+    const std::pair<const char*, bool> cases[] {
+        { ".Warm.fxb.new-3fa9c2e1d0b4", true },
+        { ".IP.txt.new-0", true },
+        { ".Warm.fxb.new-ffffffffffffffff", true },
+        { ".a.new-1.new-2b", true }, // the temporary file of "a.new-1"
+        { ".Warm.fxb", false },
+        { "Warm.fxb.new-3fa9", false },
+        { "..new-3fa9", false }, // no target name
+        { ".Warm.fxb.new-", false },
+        { ".Warm.fxb.new-3FA9", false },
+        { ".Warm.fxb.new-1ffffffffffffffff", false }, // more digits than 64 bits take
+        { ".Warm.fxb.new-3fa9.fxb", false },
+        { ".Warm.fxb.old-3fa9", false },
+        { ".Warm_temp3fa9.fxb", false },
+    };
+
+    for (const auto& [name, expected] : cases)
+    {
+        SCOPED_TRACE (name);
+        EXPECT_EQ (platform::isTemporaryFileName (name), expected);
+    }
+}
+
+TEST (PlatformFiles, ClearOnlyTheTemporaryFilesThatEarlierWritesOfTheTargetLeftBehind)
+{
+    const struct
+    {
+        const char* name;
+        bool old, folder, cleared;
+    } entries[] {
+        { ".settings.txt.new-3fa9c2e1d0b4", true, false, true },
+        { ".settings.txt.new-0", true, false, true },
+        { ".settings.txt.new-5b", false, false, false }, // another writer's, at work right now
+        { ".settings.txt.new-2c", true, true, false }, // a folder is nobody's temporary file
+        { ".other.txt.new-3fa9", true, false, false }, // another file's
+        { ".settings.txt.new-3FA9", true, false, false },
+        { ".settings.txt.new-3fa9.bak", true, false, false },
+        { "settings.txt.new-3fa9", true, false, false },
+    };
+
+    const std::pair<const char*, std::function<bool (const juce::File&)>> writes[] {
+        { "replace", [] (const juce::File& file)
+          { return platform::replaceFileContent (file, "new", platform::Durability::crash); } },
+        { "new file", [] (const juce::File& file)
+          { return platform::writeNewFile (file, "new", platform::Durability::powerCut); } },
+    };
+
+    for (const auto& [writeName, write] : writes)
+    {
+        SCOPED_TRACE (writeName);
+        const auto folder = emptyScratchFolder();
+
+        for (const auto& entry : entries)
+        {
+            const auto file = folder.getChildFile (entry.name);
+            if (entry.folder)
+            {
+                ASSERT_TRUE (file.createDirectory().wasOk());
+            }
+            else
+            {
+                writeText (file, "cut short");
+            }
+            // A write that a crash ended a while ago. The framework cannot date a folder on
+            // Windows; a young one stays just as well.
+            if (entry.old && ! file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5)))
+            {
+                ASSERT_TRUE (entry.folder);
+            }
+        }
+
+        ASSERT_TRUE (write (folder.getChildFile ("settings.txt")));
+        EXPECT_EQ (readText (folder.getChildFile ("settings.txt")), "new");
+
+        for (const auto& entry : entries)
+        {
+            SCOPED_TRACE (entry.name);
+            EXPECT_EQ (folder.getChildFile (entry.name).exists(), ! entry.cleared);
+        }
+    }
 }
 
 TEST (PlatformFiles, AppendToTheEndAndCreateAMissingFile)

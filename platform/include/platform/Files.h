@@ -22,8 +22,18 @@ enum class Durability
 /** Replaces the whole content of a file in one step: the text goes into a new file beside the
     target, which is then renamed over the target. A reader sees the old file or the new one, never
     a missing or half-written one, and a writer that crashes leaves one of the two. False (and the
-    target untouched) when any step failed. */
+    target untouched) when any step failed. Once the target is written, the temporary files that
+    earlier writes of it left behind when they were cut short go, when they are a minute old. */
 bool replaceFileContent (const juce::File& target, std::string_view content, Durability durability);
+
+/** Writes a new file in one step as replaceFileContent does, but never replaces anything that has
+    the target's name, not even for a moment: false when something has it. */
+bool writeNewFile (const juce::File& target, std::string_view content, Durability durability);
+
+/** Whether a name is one that the two writes above give their temporary files: "." followed by
+    the target's name, ".new-" and a number in lower-case hexadecimal digits. A file of such a name
+    that stays was left by a write that a crash or a power cut cut short. */
+bool isTemporaryFileName (const juce::String& name);
 
 /** Appends text to the end of a file, creating it when missing. The file is opened for appending,
     so the text lands after whatever other writers (other libraries, other processes) appended

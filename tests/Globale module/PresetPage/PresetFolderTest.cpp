@@ -58,6 +58,8 @@ TEST_F (PresetFolderFixture, ListsRealFoldersThenRegularFilesInNaturalOrder)
     file ("Preset 10.fxb");
     file ("Preset 2.fxb");
     file ("notes.txt");
+    file (".Preset 2.fxb.new-3fa9c2e1d0b4"); // what a save cut short left behind
+    file ("Preset 2.fxb.new-3fa9"); // the user's own, however alike
 
 #if ! defined(_WIN32) // links, FIFOs and names that are not text are what Linux folders hold
     const auto outside = folder ("../outside");
@@ -75,9 +77,9 @@ TEST_F (PresetFolderFixture, ListsRealFoldersThenRegularFilesInNaturalOrder)
     // Links to folders and regular files are listed as what they lead to; neither the FIFO nor
     // links to nothing or to a FIFO nor the name in another encoding are, and listing the FIFO's
     // folder does not wait for a writer.
-    const juce::StringArray expected { "folder bass", "folder Drums", "folder link to folder", "folder link to itself", "file .dotfile", "file link to file", "file notes.txt", "file Preset 2.fxb", "file Preset 10.fxb" };
+    const juce::StringArray expected { "folder bass", "folder Drums", "folder link to folder", "folder link to itself", "file .dotfile", "file link to file", "file notes.txt", "file Preset 2.fxb", "file Preset 2.fxb.new-3fa9", "file Preset 10.fxb" };
 #else
-    const juce::StringArray expected { "folder bass", "folder Drums", "file .dotfile", "file notes.txt", "file Preset 2.fxb", "file Preset 10.fxb" };
+    const juce::StringArray expected { "folder bass", "folder Drums", "file .dotfile", "file notes.txt", "file Preset 2.fxb", "file Preset 2.fxb.new-3fa9", "file Preset 10.fxb" };
 #endif
     EXPECT_EQ (namesOf (PresetFolder::listEntries (root)).joinIntoString ("|"), expected.joinIntoString ("|"));
 }

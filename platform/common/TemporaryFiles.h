@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/Files.h"
+
+/** The temporary files through which a file is written in one step (platform/Files.h). */
+namespace platform::temporaryFiles
+{
+/** A fresh name for a temporary file beside the target: "." followed by the target's name,
+    ".new-" and a random number in lower-case hexadecimal digits. */
+juce::String nameFor (const juce::File& target, juce::Random& random);
+
+/** The system's part: writes the text into a new file beside the target, named by nameFor, which
+    then takes the target's name, over an existing target only with replace. False, and nothing
+    left behind, when any step failed. */
+bool writeThrough (const juce::File& target, std::string_view content, Durability durability, bool replace);
+}
