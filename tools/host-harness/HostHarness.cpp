@@ -168,7 +168,7 @@ int main (int argc, char* argv[])
 
     if (vst3Paths.isEmpty() && vst2Paths.isEmpty())
     {
-        std::cerr << "usage: lumora_host_harness [--vst3 <bundle>] [--vst2 <library>] [--with-unit] [--window <session>] [--idle <seconds>]" << std::endl;
+        std::cerr << "usage: lumora_host_harness [--vst3 <bundle>] [--vst2 <library>] [--with-unit] [--window <session> [--shots <folder>]] [--idle <seconds>]" << std::endl;
         return 2;
     }
 

@@ -14,7 +14,7 @@ source_version() { apt-cache showsrc "$1" 2> /dev/null | sed -n 's/^Version: //p
 png_version="$(source_version libpng1.6)"
 jpeg_version="$(source_version libjpeg-turbo)"
 if [[ -z "$png_version" || -z "$jpeg_version" ]]; then
-    echo "mingw-deps: apt knows no source packages (tools/setup.sh windows adds the deb-src line)" >&2
+    echo "mingw-deps: apt knows no source packages (tools/setup.sh adds the deb-src lines)" >&2
     exit 1
 fi
 
