@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Formats our C++ sources with clang-format-14, or checks them: tools/format.sh [--check]
-# The check also makes sure that docs/ARCHITECTURE.md names only functions that exist.
+# The check also makes sure that docs/ARCHITECTURE.md matches the code (tools/check-architecture.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
