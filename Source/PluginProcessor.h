@@ -12,7 +12,7 @@
 #include "Source/processor/UnitInfoReads.h"
 #include "Source/unit/UnitConnection.h"
 
-#include "Globale module/GlobalData/SharedClock.h"
+#include "Globale module/Helpers/SharedClock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -2,8 +2,8 @@
 
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesignBase.h"
-#include "Globale module/GlobalData/WebBrowser.h"
-#include "Globale module/GlobalData/Workers.h"
+#include "Globale module/Helpers/WebBrowser.h"
+#include "Globale module/Helpers/Workers.h"
 #include "Globale module/Load&Safe/FolderLevels.h"
 #include "Globale module/Load&Safe/StringConversions.h"
 #include "Globale module/Load&Safe/WriteLog.h"

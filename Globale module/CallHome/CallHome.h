@@ -3,7 +3,7 @@
 #include "UpdateReply.h"
 
 #include "Globale module/GlobalData/Guarded.h"
-#include "Globale module/GlobalData/InstanceWindows.h"
+#include "Globale module/Helpers/InstanceWindows.h"
 
 #include <juce_core/juce_core.h>
 

@@ -3,7 +3,7 @@
 #include "Globale module/Broadcast/Broadcast.h"
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesignBase.h"
-#include "Globale module/GlobalData/Workers.h"
+#include "Globale module/Helpers/Workers.h"
 #include "Globale module/Load&Safe/LoadFiles.h"
 #include "Globale module/Load&Safe/StringConversions.h"
 #include "Globale module/Load&Safe/WriteLog.h"

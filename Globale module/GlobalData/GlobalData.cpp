@@ -1,5 +1,5 @@
 #include "GlobalData.h"
-#include "InstanceWindows.h"
+#include "Globale module/Helpers/InstanceWindows.h"
 
 #include "Globale module/Load&Safe/GuiSettingsText.h"
 #include "Globale module/Load&Safe/LoadFiles.h"

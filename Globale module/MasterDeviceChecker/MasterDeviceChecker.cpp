@@ -2,8 +2,8 @@
 
 #include "Globale module/Broadcast/Broadcast.h"
 #include "Globale module/GlobalData/GlobalData.h"
-#include "Globale module/GlobalData/StopAwareWait.h"
-#include "Globale module/GlobalData/Workers.h"
+#include "Globale module/Helpers/StopAwareWait.h"
+#include "Globale module/Helpers/Workers.h"
 #include "Globale module/Load&Safe/WriteLog.h"
 
 #include <algorithm>

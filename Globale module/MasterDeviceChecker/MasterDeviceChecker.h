@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Globale module/Broadcast/Broadcast.h"
-#include "Globale module/GlobalData/SharedClock.h"
+#include "Globale module/Helpers/SharedClock.h"
 
 #include <juce_events/juce_events.h>
 

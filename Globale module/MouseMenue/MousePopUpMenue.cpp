@@ -2,10 +2,10 @@
 
 #include "Globale module/CallHome/CallHome.h"
 #include "Globale module/GlobalData/GlobalData.h"
-#include "Globale module/GlobalData/InstanceWindows.h"
 #include "Globale module/GlobalData/ProductDesign.h"
-#include "Globale module/GlobalData/WebBrowser.h"
-#include "Globale module/GlobalData/Workers.h"
+#include "Globale module/Helpers/InstanceWindows.h"
+#include "Globale module/Helpers/WebBrowser.h"
+#include "Globale module/Helpers/Workers.h"
 #include "Globale module/Load&Safe/WriteLog.h"
 #include "Source/editor/windows/AboutUs.h"
 #include "Source/editor/windows/Settings_Document.h"

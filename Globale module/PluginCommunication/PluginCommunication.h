@@ -2,7 +2,7 @@
 
 #include "MessageTable.h"
 
-#include "Globale module/GlobalData/SharedClock.h"
+#include "Globale module/Helpers/SharedClock.h"
 
 #include <juce_events/juce_events.h>
 

@@ -9,7 +9,7 @@
 #include "PresetList.h"
 #include "TableDemoComponent.h"
 
-#include "Globale module/GlobalData/SharedClock.h"
+#include "Globale module/Helpers/SharedClock.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

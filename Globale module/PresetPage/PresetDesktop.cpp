@@ -1,6 +1,6 @@
 #include "PresetDesktop.h"
 
-#include "Globale module/GlobalData/InstanceWindows.h"
+#include "Globale module/Helpers/InstanceWindows.h"
 #include "platform/FileManager.h"
 
 namespace

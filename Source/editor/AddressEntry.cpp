@@ -3,7 +3,7 @@
 #include "ComponentSetup.h"
 
 #include "Globale module/DeviceFinder/DeviceFinder.h"
-#include "Globale module/GlobalData/Workers.h"
+#include "Globale module/Helpers/Workers.h"
 #include "Globale module/Load&Safe/LoadFiles.h"
 #include "Globale module/Load&Safe/WriteLog.h"
 

@@ -2,7 +2,7 @@
 
 #include "ComponentSetup.h"
 
-#include "Globale module/GlobalData/Workers.h"
+#include "Globale module/Helpers/Workers.h"
 #include "Globale module/TCPIP/TCP & IP.h"
 #include "Globale module/TCPIP/UnitReplies.h"
 

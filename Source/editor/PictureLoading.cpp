@@ -3,7 +3,7 @@
 #include "ZentavoEditor.h"
 
 #include "Globale module/GlobalData/GlobalData.h"
-#include "Globale module/GlobalData/Workers.h"
+#include "Globale module/Helpers/Workers.h"
 #include "Globale module/PresetPage/MainComponent.h"
 
 #include "platform/Memory.h"

@@ -9,7 +9,7 @@
 #include "Globale module/CallHome/CallHome.h"
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
-#include "Globale module/GlobalData/Workers.h"
+#include "Globale module/Helpers/Workers.h"
 
 using ComponentSetup::black;
 using ComponentSetup::setUpTextButton;

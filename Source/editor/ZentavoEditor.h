@@ -10,7 +10,7 @@
 
 #include "Source/editor/dialogs/DeviceChoiceDialogs.h"
 
-#include "Globale module/GlobalData/SharedClock.h"
+#include "Globale module/Helpers/SharedClock.h"
 #include "Globale module/MouseMenue/MousePopUpMenue.h"
 #include "Globale module/PresetPage/MainComponent.h"
 

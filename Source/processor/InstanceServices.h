@@ -2,7 +2,7 @@
 
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
-#include "Globale module/GlobalData/Workers.h"
+#include "Globale module/Helpers/Workers.h"
 #include "Globale module/Load&Safe/LoadFiles.h"
 
 #include <atomic>

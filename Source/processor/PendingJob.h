@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Globale module/GlobalData/Workers.h"
+#include "Globale module/Helpers/Workers.h"
 
 #include <functional>
 #include <memory>

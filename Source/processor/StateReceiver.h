@@ -6,7 +6,7 @@
 #include "Source/unit/UnitRows.h"
 
 #include "Globale module/GlobalData/GlobalData.h"
-#include "Globale module/GlobalData/Workers.h"
+#include "Globale module/Helpers/Workers.h"
 
 #include <atomic>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "UnitExchange.h"
 
-#include "Globale module/GlobalData/StopAwareWait.h"
+#include "Globale module/Helpers/StopAwareWait.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "UnitLink.h"
 
-#include "Globale module/GlobalData/Workers.h"
+#include "Globale module/Helpers/Workers.h"
 
 #include <deque>
 #include <functional>

@@ -3,7 +3,7 @@
 #include "Globale module/Broadcast/Broadcast.h"
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
-#include "Globale module/GlobalData/Workers.h"
+#include "Globale module/Helpers/Workers.h"
 #include "Globale module/Load&Safe/LoadFiles.h"
 #include "Globale module/PluginCommunication/PluginCommunication.h"
 #include "Globale module/TCPIP/TCP & IP.h"

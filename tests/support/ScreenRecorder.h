@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Globale module/GlobalData/InstanceWindows.h"
-#include "Globale module/GlobalData/WebBrowser.h"
+#include "Globale module/Helpers/InstanceWindows.h"
+#include "Globale module/Helpers/WebBrowser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #include "AboutUs.h"
 
-#include "Globale module/GlobalData/InstanceWindows.h"
+#include "Globale module/Helpers/InstanceWindows.h"
 
 #include <BinaryData.h>
 

@@ -1,6 +1,6 @@
 #include "Settings_Document.h"
 
-#include "Globale module/GlobalData/InstanceWindows.h"
+#include "Globale module/Helpers/InstanceWindows.h"
 
 namespace
 {

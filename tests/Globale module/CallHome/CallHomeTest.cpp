@@ -1,7 +1,7 @@
 #include "Globale module/CallHome/CallHome.h"
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
-#include "Globale module/GlobalData/Workers.h"
+#include "Globale module/Helpers/Workers.h"
 #include "support/MessagePump.h"
 #include "support/ScreenRecorder.h"
 #include "support/ScriptedServer.h"

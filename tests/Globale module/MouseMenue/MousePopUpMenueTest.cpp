@@ -2,7 +2,7 @@
 #include "Globale module/CallHome/CallHome.h"
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
-#include "Globale module/GlobalData/Workers.h"
+#include "Globale module/Helpers/Workers.h"
 #include "Source/editor/windows/AboutUs.h"
 #include "Source/editor/windows/Settings_Document.h"
 #include "support/MessagePump.h"

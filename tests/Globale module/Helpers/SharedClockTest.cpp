@@ -1,4 +1,4 @@
-#include "Globale module/GlobalData/SharedClock.h"
+#include "Globale module/Helpers/SharedClock.h"
 
 #include "support/MessagePump.h"
 #include "support/ThreadedSuite.h"

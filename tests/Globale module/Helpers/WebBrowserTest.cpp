@@ -1,4 +1,4 @@
-#include "Globale module/GlobalData/WebBrowser.h"
+#include "Globale module/Helpers/WebBrowser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Globale module/GlobalData/Workers.h"
+#include "Globale module/Helpers/Workers.h"
 #include "support/OwnTime.h"
 #include "support/ThreadedSuite.h"
 #include "support/Wait.h"

@@ -1,4 +1,4 @@
-#include "Globale module/GlobalData/InstanceWindows.h"
+#include "Globale module/Helpers/InstanceWindows.h"
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
 #include "support/ScreenRecorder.h"
