@@ -1,10 +1,13 @@
 #include "Source/editor/EditorLayout.h"
 #include "Globale module/GlobalData/ProductDesign.h"
 #include "Source/editor/PreferenceLimits.h"
+#include "support/FastTests.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+
+LUMORA_FAST_TESTS;
 
 namespace
 {

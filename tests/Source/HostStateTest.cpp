@@ -1,8 +1,11 @@
 #include "Source/presets/HostState.h"
+#include "support/FastTests.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+
+LUMORA_FAST_TESTS;
 
 namespace
 {

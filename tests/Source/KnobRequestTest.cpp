@@ -1,11 +1,14 @@
 #include "Source/unit/KnobRequest.h"
 #include "Source/unit/KnobMap.h"
+#include "support/FastTests.h"
 
 #include "Globale module/Load&Safe/StringConversions.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+
+LUMORA_FAST_TESTS;
 
 TEST (KnobMap, GivesEachKnobAndSwitchItsUnitControl)
 {

@@ -1,6 +1,9 @@
 #include "Source/unit/MeterAngleTable.h"
+#include "support/FastTests.h"
 
 #include <gtest/gtest.h>
+
+LUMORA_FAST_TESTS;
 
 TEST (MeterAngleTable, RunsStraightBetweenItsCalibrationPoints)
 {

@@ -1,6 +1,9 @@
 #include "Source/presets/PresetFile.h"
+#include "support/FastTests.h"
 
 #include <gtest/gtest.h>
+
+LUMORA_FAST_TESTS;
 
 TEST (PresetFile, WritesUtf8XmlWithCrLfAndNineKnobs)
 {

@@ -1,4 +1,5 @@
 #include "Source/unit/StateMessage.h"
+#include "support/FastTests.h"
 
 #include "Globale module/Load&Safe/StringConversions.h"
 
@@ -9,6 +10,8 @@
 #include <limits>
 #include <optional>
 #include <sstream>
+
+LUMORA_FAST_TESTS;
 
 namespace
 {

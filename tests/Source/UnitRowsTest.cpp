@@ -1,6 +1,9 @@
 #include "Source/unit/UnitRows.h"
+#include "support/FastTests.h"
 
 #include <gtest/gtest.h>
+
+LUMORA_FAST_TESTS;
 
 namespace
 {

@@ -1,8 +1,11 @@
 #include "Globale module/Broadcast/DiscoveryAnswer.h"
+#include "support/FastTests.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+LUMORA_FAST_TESTS;
 
 using namespace std::string_literals;
 

@@ -1,6 +1,9 @@
 #include "Globale module/CallHome/UpdateReply.h"
+#include "support/FastTests.h"
 
 #include <gtest/gtest.h>
+
+LUMORA_FAST_TESTS;
 
 using Kind = UpdateReply::Kind;
 

@@ -1,6 +1,9 @@
 #include "Globale module/GlobalData/ProductDesign.h"
+#include "support/FastTests.h"
 
 #include <gtest/gtest.h>
+
+LUMORA_FAST_TESTS;
 
 TEST (ProductDesign, DescribesTheLumoraRCProduct)
 {

@@ -1,6 +1,9 @@
 #include "Globale module/Load&Safe/GuiSettingsText.h"
+#include "support/FastTests.h"
 
 #include <gtest/gtest.h>
+
+LUMORA_FAST_TESTS;
 
 TEST (GuiSettingsText, WritesSixKeyedLinesInFixedOrder)
 {

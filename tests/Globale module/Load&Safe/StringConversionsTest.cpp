@@ -1,9 +1,12 @@
 #include "Globale module/Load&Safe/StringConversions.h"
+#include "support/FastTests.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <locale>
+
+LUMORA_FAST_TESTS;
 
 TEST (StringConversions, WriteIntegersAsPlainDecimalText)
 {

@@ -1,7 +1,10 @@
 #include "Globale module/PresetPage/PresetFolder.h"
+#include "support/FastTests.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
+
+LUMORA_FAST_TESTS;
 
 using namespace lumora::test;
 

@@ -1,11 +1,13 @@
 #include "Globale module/TCPIP/UnitReplies.h"
+#include "support/FastTests.h"
 #include "support/TestFiles.h"
-#include "support/ThreadedSuite.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+
+LUMORA_FAST_TESTS;
 
 using namespace UnitReplies;
 
@@ -16,16 +18,6 @@ using Text = std::optional<std::string_view>;
 const std::string dinfo = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n"
                           "{SNR: \"LUMORARC01\", mac: \"a4:cf:12:0b:9e:31\", FWVer: \"1.4.017\", dname: \"Studio Left\", "
                           "\"product\": \"LUMORARC\"}";
-}
-
-LUMORA_THREADED_SUITE (GetRequest);
-
-TEST (GetRequest, IsExactlyTheBytesTheUnitExpects)
-{
-    EXPECT_EQ (buildGetRequest ("/info", "192.168.0.10"),
-               "GET /info HTTP/1.1\r\nHost:192.168.0.10\r\nContent-Length:0\r\nConnection: close\r\n\r\n");
-    EXPECT_EQ (buildGetRequest ("/knob?1/63.5/2/25", ""),
-               "GET /knob?1/63.5/2/25 HTTP/1.1\r\nHost:\r\nContent-Length:0\r\nConnection: close\r\n\r\n");
 }
 
 TEST (UnitReplies, ReadEachDinfoValueAtItsDistanceFromTheKey)

@@ -1,4 +1,5 @@
 #include "vst3/StateContainerCheck.h"
+#include "support/FastTests.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+LUMORA_FAST_TESTS;
 
 namespace
 {
