@@ -13,6 +13,10 @@ if command -v ccache > /dev/null; then
     # Builds with debug information (the sanitizer builds) would otherwise be cached per checkout
     # folder, and a fresh clone elsewhere would compile everything again.
     export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+    # JUCE's core module holds the date and time of its compile (__DATE__ and __TIME__, for
+    # Time::getCompilationDate, which nothing calls): the cache would miss it in every build, about
+    # 25 s of a core each time.
+    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}"
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 pictures=()
