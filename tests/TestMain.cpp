@@ -1,4 +1,5 @@
 #include "NetworkIsolation.h"
+#include "support/ChildProgram.h"
 #include "support/TemporaryHome.h"
 
 #include <juce_events/juce_events.h>
@@ -24,10 +25,15 @@ constexpr std::array sharedNetworkSuites { std::string_view ("Discovery."),
 // What a run answers when it skipped every test it selected (ctest's SKIP_RETURN_CODE).
 constexpr int skippedExitCode = 77;
 
-// CTest runs one test per process with a filter; a run without one keeps the shared namespace.
+// CTest runs one test per process with a filter; a run without one keeps the shared namespace, and
+// so does a test's child (tests/support/ChildProgram.h), which meets its parent there.
 bool needsOnlyItsOwnNetwork (int argc, char** argv)
 {
     constexpr std::string_view filterOption ("--gtest_filter=");
+
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view (argv[i]).starts_with (lumora::test::childOption))
+            return false;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -69,6 +75,7 @@ int main (int argc, char** argv)
     }
 
     ::testing::InitGoogleTest (&argc, argv);
+    lumora::test::keepProgramArguments (argc, argv);
     lumora::test::installTemporaryHomePerTest();
 
     const juce::ScopedJuceInitialiser_GUI juce;

@@ -17,6 +17,12 @@ namespace lumora::tools
 std::string whyNotIsolated()
 {
     const auto studio = juce::SystemStats::getEnvironmentVariable ("LUMORA_NETNS_STUDIO", {});
+
+    // A test's namespace of its own (enterPrivateNetworkNamespace, inside the runner's), which the
+    // programs it starts share: loopback is all it has.
+    if (studio.isNotEmpty() && platform::networkInterfaceNames() == std::vector<std::string> { "lo" })
+        return {};
+
     if (! platform::inNamedNetworkNamespace (studio.toStdString()))
         return "it does not run inside the namespace that the namespace runner made";
 
