@@ -14,6 +14,7 @@ declare -A seeds=(
     [InfoPortFuzz]="unit state"
     [FirmwareNumberFuzz]="unit"
     [StateMessageFuzz]="state"
+    [StateRelayFuzz]="relay state"
     [UpdateReplyFuzz]="update"
     [GuiSettingsFuzz]="settings"
     [HostStateFuzz]="host-state presets"
