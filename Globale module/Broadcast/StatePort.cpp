@@ -33,13 +33,19 @@ std::shared_ptr<StatePort> StatePort::forPort (std::uint16_t port)
     if (auto existing = open.ports[port].lock())
         return existing;
 
+    // Another process of the machine may hold the port: then this one hears it through that one.
     auto socket = platform::UdpSocket::create();
-    if (! socket.bind (0, port))
-        return nullptr;
+    const bool holding = socket.bind (0, port);
+    if (! holding)
+    {
+        socket = platform::UdpSocket::create();
+        if (! socket.bind (StateRelay::loopback, 0))
+            return nullptr;
+    }
 
     try
     {
-        auto made = std::shared_ptr<StatePort> (new StatePort (port, std::move (socket)));
+        auto made = std::shared_ptr<StatePort> (new StatePort (port, std::move (socket), holding));
         open.ports[port] = made;
         return made;
     }
@@ -57,9 +63,10 @@ int StatePort::openPorts()
                                             { return ! entry.second.expired(); }));
 }
 
-StatePort::StatePort (std::uint16_t portToUse, platform::UdpSocket socketToUse)
+StatePort::StatePort (std::uint16_t portToUse, platform::UdpSocket socketToUse, bool holdingPort)
     : port (portToUse)
     , socket (std::move (socketToUse))
+    , holding (holdingPort)
     , thread ([this] (std::stop_token stop)
               { run (stop); })
 {
@@ -67,7 +74,8 @@ StatePort::StatePort (std::uint16_t portToUse, platform::UdpSocket socketToUse)
 
 StatePort::~StatePort()
 {
-    // The thread ends within one wait slice; then the socket closes and the port is free again.
+    // The thread ends within one wait slice; then the socket closes and the port is free again
+    // for another process of the machine to take over.
     thread.request_stop();
     thread.join();
 }
@@ -120,40 +128,104 @@ std::optional<StatePort::Listen> StatePort::takeNextAnswered (bool fromSomeone, 
     return std::nullopt;
 }
 
+std::optional<StatePort::Heard> StatePort::holderReceived (std::string_view datagram, platform::Ipv4Address sender, std::uint16_t senderPort, Clock::time_point now)
+{
+    if (datagram == StateRelay::subscription)
+    {
+        subscribers.renew (sender, senderPort, now);
+        return std::nullopt;
+    }
+
+    // Every datagram, not only this process's units': the subscribers pick their own units' out.
+    const auto& alive = subscribers.alive (now);
+    if (! alive.empty())
+    {
+        const auto relayed = StateRelay::wrap (sender, senderPort, datagram);
+        for (const auto& subscriber : alive)
+            socket.sendTo (relayed, subscriber.address, subscriber.port);
+    }
+
+    return Heard { sender, datagram };
+}
+
+std::optional<StatePort::Heard> StatePort::subscriberReceived (std::string_view datagram, platform::Ipv4Address sender, std::uint16_t senderPort) const
+{
+    // Only the holder sends from the port itself on this machine.
+    if (sender != StateRelay::loopback || senderPort != port)
+        return std::nullopt;
+
+    const auto relayed = StateRelay::unwrap (datagram);
+    if (! relayed.has_value())
+        return std::nullopt;
+
+    return Heard { relayed->sender, relayed->datagram };
+}
+
+void StatePort::renewOrTakeOver (Clock::time_point now)
+{
+    nextRenewal = now + StateRelay::renewal;
+
+    // A port that can be bound again has lost its holder. The first of its subscribers to bind it
+    // holds it from now on; the others subscribe to that one at their next renewal.
+    auto own = platform::UdpSocket::create();
+    if (own.bind (0, port))
+    {
+        socket = std::move (own);
+        holding = true;
+        return;
+    }
+
+    socket.sendTo (StateRelay::subscription, StateRelay::loopback, port);
+}
+
 void StatePort::run (std::stop_token stop)
 {
     platform::nameThisThread ("lumora state");
 
     const platform::ShouldStop shouldStop = [&stop]
     { return stop.stop_requested(); };
-    std::vector<char> buffer (stateBufferSize, 0);
+
+    // Room for a passed-on datagram: the header and the 2047 bytes that are read of any datagram.
+    std::vector<char> buffer (StateRelay::headerSize + stateBufferSize, 0);
 
     while (! stop.stop_requested())
     {
+        // A wait never takes longer than a slice, so a renewal is at most that late.
+        if (! holding && Clock::now() >= nextRenewal)
+            renewOrTakeOver (Clock::now());
+
         const auto wait = [this]
         {
             const std::scoped_lock lock (mutex);
             return nextWait (Clock::now());
         }();
 
-        const auto received = socket.receiveFrom (buffer.data(), buffer.size() - 1, wait, shouldStop);
+        const bool holder = holding;
+        const auto capacity = holder ? stateBufferSize - 1 : buffer.size() - 1;
+        const auto received = socket.receiveFrom (buffer.data(), capacity, wait, shouldStop);
         if (received.result == platform::IoResult::stopped)
             break;
 
-        std::string_view text;
+        const auto now = Clock::now();
+        std::optional<Heard> heard;
         if (received.result == platform::IoResult::done)
         {
-            text = std::string_view (buffer.data(), received.size);
-            text = text.substr (0, text.find ('\0'));
+            const std::string_view datagram (buffer.data(), received.size);
+            heard = holder ? holderReceived (datagram, received.sender, received.senderPort, now)
+                           : subscriberReceived (datagram, received.sender, received.senderPort);
         }
+
+        std::string_view text;
+        if (heard.has_value())
+            text = heard->datagram.substr (0, heard->datagram.find ('\0'));
 
         // One call at a time, taken under the lock together with its mark: a cancel either still
         // finds its listen in the list or waits for its call.
-        const bool fromSomeone = received.result == platform::IoResult::done;
-        const auto now = Clock::now();
+        const bool fromSomeone = heard.has_value();
+        const auto sender = fromSomeone ? heard->sender : platform::Ipv4Address (0);
         std::unique_lock lock (mutex);
         bool withText = false;
-        while (auto listen = takeNextAnswered (fromSomeone, received.sender, now, withText))
+        while (auto listen = takeNextAnswered (fromSomeone, sender, now, withText))
         {
             calling = listen->id;
             lock.unlock();

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "RelaySubscribers.h"
 #include "platform/Sockets.h"
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -21,6 +24,12 @@
     the first such datagram within the listen's wait is handed to it, and a listen whose wait ends
     without one is handed an empty text. Datagrams that come while nobody of their sender listens
     are dropped, as they would be on a port nobody had bound.
+
+    Only one process of the machine can bind the port. The process that has it holds it and
+    passes every datagram it receives there on to the machine's other processes that take state
+    on the port (StateRelay); any other process hears the port through the holder, from a loopback
+    socket of its own, and takes the port over when the holder has gone. Either way the listens
+    see each datagram as coming from its original sender.
 
     The port is held by shared pointers: it lives while any instance uses it, and the last one
     to let go closes the socket and joins the thread. Every wait of the thread is bounded and
@@ -34,8 +43,9 @@ public:
 
     static constexpr std::size_t stateBufferSize = 2048; // at most 2047 bytes of a datagram are read
 
-    /** The process's receive on the port, opened when nobody has it yet; null when the port
-        cannot be bound (port 0 included: nobody could send to it) or no thread can be made. */
+    /** The process's receive on the port, opened when nobody in the process has it yet: holding
+        the port when it is free, else through the process of the machine that holds it. Null for
+        port 0 (nobody could send to it), or when no socket or thread can be made. */
     static std::shared_ptr<StatePort> forPort (std::uint16_t port);
 
     /** Ports the process receives on now (for tests and benchmarks). */
@@ -54,6 +64,10 @@ public:
 
     std::uint16_t getPort() const noexcept { return port; }
 
+    /** True while this process holds the port and passes its datagrams on; false while it hears
+        the port through another process. */
+    bool holdsPort() const noexcept { return holding.load(); }
+
 private:
     struct Listen
     {
@@ -63,15 +77,31 @@ private:
         OnState onState;
     };
 
-    StatePort (std::uint16_t port, platform::UdpSocket socket);
+    /** A datagram as the listens see it. */
+    struct Heard
+    {
+        platform::Ipv4Address sender = 0;
+        std::string_view datagram;
+    };
+
+    StatePort (std::uint16_t port, platform::UdpSocket socket, bool holding);
 
     void run (std::stop_token stop);
+    /** The holder's part: notes a subscription, or passes a datagram on and gives it to the listens. */
+    std::optional<Heard> holderReceived (std::string_view datagram, platform::Ipv4Address sender, std::uint16_t senderPort, Clock::time_point now);
+    /** A subscriber's part: only what the holder passed on, as from its original sender. */
+    std::optional<Heard> subscriberReceived (std::string_view datagram, platform::Ipv4Address sender, std::uint16_t senderPort) const;
+    /** A subscriber's renewal: takes the port over when it has become free, else subscribes again. */
+    void renewOrTakeOver (Clock::time_point now);
     std::chrono::milliseconds nextWait (Clock::time_point now) const;
     /** The next listen that the datagram answers or whose wait has ended, out of the list. */
     std::optional<Listen> takeNextAnswered (bool fromSomeone, platform::Ipv4Address sender, Clock::time_point now, bool& withText);
 
     const std::uint16_t port;
-    platform::UdpSocket socket;
+    platform::UdpSocket socket; // the port itself while holding, else a loopback socket; the thread's alone
+    std::atomic<bool> holding;
+    RelaySubscribers subscribers; // the thread's alone
+    Clock::time_point nextRenewal {}; // the thread's alone
 
     mutable std::mutex mutex;
     std::condition_variable callEnded;

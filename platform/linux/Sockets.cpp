@@ -348,8 +348,10 @@ bool UdpSocket::sendTo (std::string_view data, Ipv4Address address, std::uint16_
     if (! isOpen())
         return false;
 
+    // Never waits, as on Windows, where every socket of ours is non-blocking: a datagram that
+    // finds no room is dropped, like one lost on the way.
     const auto target = makeAddress (address, port);
-    const auto count = ::sendto (handle, data.data(), data.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*> (&target), sizeof (target));
+    const auto count = ::sendto (handle, data.data(), data.size(), MSG_NOSIGNAL | MSG_DONTWAIT, reinterpret_cast<const sockaddr*> (&target), sizeof (target));
     return count >= 0 && static_cast<std::size_t> (count) == data.size();
 }
 

@@ -200,7 +200,7 @@ public:
     bool bind (Ipv4Address address, std::uint16_t port);
     std::uint16_t localPort() const;
 
-    /** Sends one datagram; true when the system took all of it. */
+    /** Sends one datagram without waiting for room; true when the system took all of it. */
     bool sendTo (std::string_view data, Ipv4Address address, std::uint16_t port);
 
     struct Received

@@ -1,0 +1,336 @@
+#include "Globale module/Broadcast/Broadcast.h"
+#include "Globale module/GlobalData/GlobalData.h"
+#include "Globale module/GlobalData/ProductDesign.h"
+#include "Source/unit/StateMessage.h"
+#include "support/ChildProgram.h"
+#include "support/LoopbackUnit.h"
+#include "support/ThreadedSuite.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace lumora;
+using namespace lumora::test;
+using namespace std::chrono_literals;
+
+// Processes of one machine that take their units' state on one port: a host that runs each
+// plug-in in a process of its own, two deliverables in one host, two hosts. Only one of them can
+// bind the port; every one of them must hear its own unit.
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+/** The control a test turns, and the row that tells the units apart. */
+constexpr int turnedControl = 1;
+constexpr int markRow = 13;
+
+/** How soon a turn of a unit must reach every process that listens to it. */
+constexpr auto turnReachesEveryProcess = 2000ms;
+
+/** A child lives no longer than this, even when its parent never ends it. */
+constexpr auto childLifetime = 3 * patience;
+
+/** What a state datagram of a test's unit tells: which unit sent it (the mark) and its control. */
+struct UnitState
+{
+    int mark = 0;
+    int value = 0;
+    bool changed = false;
+
+    /** Nothing for an empty text: no datagram came. */
+    static std::optional<UnitState> of (const std::string& datagram)
+    {
+        if (datagram.empty())
+            return std::nullopt;
+
+        const auto rows = parseStateMessage (datagram).rows;
+        return UnitState { static_cast<int> (rows[markRow][StateMessage::value]),
+                           static_cast<int> (rows[turnedControl][StateMessage::value]),
+                           rows[turnedControl][StateMessage::changed] != 0 };
+    }
+
+    bool isTurnTo (int turnedTo) const noexcept { return value == turnedTo && changed; }
+};
+
+/** What a child is asked to do: "hold" the port and nothing else, or "hear" its unit (by
+    address and mark) turn the control to the value. It reports through files in the folder:
+    "ready" once it holds the port or hears its unit, "heard" once it heard the turn, "stranger"
+    when it took another unit's datagram for its own. */
+struct ChildTask
+{
+    std::string kind;
+    std::uint16_t port = 0;
+    std::string unitAddress;
+    int mark = 0;
+    int value = 0;
+    juce::File folder;
+
+    std::string role() const
+    {
+        return kind + "," + std::to_string (port) + "," + unitAddress + "," + std::to_string (mark) + "," + std::to_string (value) + ","
+               + folder.getFullPathName().toStdString();
+    }
+
+    static std::optional<ChildTask> fromRole (const std::string& role)
+    {
+        const auto parts = juce::StringArray::fromTokens (juce::String (role), ",", {});
+        if (parts.size() < 6)
+            return std::nullopt;
+
+        ChildTask task;
+        task.kind = parts[0].toStdString();
+        task.port = static_cast<std::uint16_t> (parts[1].getIntValue());
+        task.unitAddress = parts[2].toStdString();
+        task.mark = parts[3].getIntValue();
+        task.value = parts[4].getIntValue();
+        // The folder comes last and may hold commas itself.
+        juce::StringArray folderParts (parts);
+        folderParts.removeRange (0, 5);
+        task.folder = juce::File (folderParts.joinIntoString (","));
+        return task;
+    }
+
+    juce::File report (const char* name) const { return folder.getChildFile (name); }
+};
+
+/** One plug-in instance's receive of its unit's state. */
+struct Listener
+{
+    Listener (std::uint16_t port, const std::string& unitAddress)
+    {
+        data.devicePort = port;
+        data.deviceIp.set (unitAddress);
+    }
+
+    ProductDesign design;
+    GlobalData data { &design };
+    Broadcast broadcast { "LUMORARC", &data };
+};
+
+struct StateAcrossProcesses : public ::testing::Test
+{
+    /** A unit on the address that sends its state, with its mark, to the port on 127.0.0.1. */
+    sim::UnitSimulator& addUnit (const std::string& address, int mark)
+    {
+        auto config = loopbackUnitConfig (address);
+        config.statePort = port;
+        // The mark outlasts a take-over of the port, which may lose the datagrams of a moment.
+        config.changedMarkMessages = 500;
+        units.push_back (std::make_unique<sim::UnitSimulator> (config));
+        auto& unit = *units.back();
+        unit.setRow (markRow, { mark, 127, 0, 0, 0 });
+        unit.setStateTarget ("127.0.0.1");
+        EXPECT_TRUE (unit.start()) << address;
+        return unit;
+    }
+
+    /** Starts a child with the task; true once it is ready (it holds the port or hears its unit). */
+    bool startChild (ChildTask task)
+    {
+        task.port = port;
+        task.folder = juce::File::createTempFile ("child");
+        task.folder.createDirectory();
+        tasks.push_back (task);
+        children.push_back (std::make_unique<ChildProgram> ("StateListenerProcess.DoesWhatItsParentAsks", task.role()));
+        EXPECT_TRUE (children.back()->started());
+
+        // A program's start takes long under wine.
+        const bool ready = lumora::test::waitUntil ([&]
+                                      { return task.report ("ready").exists() || ! children.back()->isRunning(); },
+                                      childLifetime)
+                           && task.report ("ready").exists();
+        if (! ready)
+            ADD_FAILURE() << "the child did not get ready: " << childOutput (children.size() - 1);
+        return ready;
+    }
+
+    /** What a child wrote, once it has ended. */
+    std::string childOutput (size_t index)
+    {
+        const auto ended = children[index]->waitForEnd (patience);
+        return ended ? "exit " + std::to_string (ended->first) + "\n" + ended->second.toStdString() : "(still running)";
+    }
+
+    /** Listens until the own listener hears its unit's turn and every child with a "hear" task
+        has heard its own; the time each took from now, or nothing for one that did not in time. */
+    std::vector<std::optional<std::chrono::milliseconds>> awaitTurns (Listener& own, int mark, int value)
+    {
+        const auto turned = Clock::now();
+        std::vector<std::optional<std::chrono::milliseconds>> heard (tasks.size() + 1);
+        const auto since = [turned]
+        { return std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - turned); };
+        const auto allHeard = [&]
+        {
+            for (size_t i = 0; i < tasks.size(); ++i)
+                if (tasks[i].kind == "hear" && ! heard[i + 1].has_value())
+                    return false;
+            return heard[0].has_value();
+        };
+
+        while (! allHeard() && Clock::now() < turned + patience)
+        {
+            // Each receive waits at most the state wait, 50 ms, so the children are seen soon.
+            if (! heard[0].has_value())
+            {
+                const auto state = UnitState::of (own.broadcast.ReceiveFromDevice());
+                EXPECT_TRUE (! state.has_value() || state->mark == mark) << "this process took another unit's datagram for its own's";
+                if (state.has_value() && state->isTurnTo (value))
+                    heard[0] = since();
+            }
+
+            for (size_t i = 0; i < tasks.size(); ++i)
+                if (! heard[i + 1].has_value() && tasks[i].report ("heard").exists())
+                    heard[i + 1] = since();
+
+            if (heard[0].has_value())
+                std::this_thread::sleep_for (2ms);
+        }
+
+        for (const auto& task : tasks)
+            EXPECT_FALSE (task.report ("stranger").exists()) << "a child took another unit's datagram for its own's";
+        return heard;
+    }
+
+    /** Waits until the listener hears its unit at all. */
+    static bool hearsItsUnit (Listener& listener, int mark)
+    {
+        return lumora::test::waitUntil ([&]
+                          {
+            const auto state = UnitState::of (listener.broadcast.ReceiveFromDevice());
+            return state.has_value() && state->mark == mark; });
+    }
+
+    /** Ends the children that still run and forgets them. */
+    void endChildren()
+    {
+        children.clear();
+        for (const auto& task : tasks)
+            task.folder.deleteRecursively();
+        tasks.clear();
+    }
+
+    ~StateAcrossProcesses() override { endChildren(); }
+
+    std::uint16_t port = lumora::test::freeUdpPort();
+    std::vector<std::unique_ptr<sim::UnitSimulator>> units;
+    std::vector<ChildTask> tasks;
+    std::vector<std::unique_ptr<ChildProgram>> children;
+};
+}
+
+LUMORA_THREADED_SUITE (StateAcrossProcesses);
+
+TEST_F (StateAcrossProcesses, EachProcessHearsATurnOfItsOwnUnitThoughOnlyOneCanBindThePort)
+{
+    struct Case
+    {
+        const char* what;
+        bool twoUnits;
+    };
+    const Case cases[] { { "both on one unit", false }, { "each on its own unit, both units sending to one port", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        endChildren();
+        units.clear();
+        port = lumora::test::freeUdpPort();
+
+        auto& ownUnit = addUnit ("127.0.0.1", 1);
+        auto& childsUnit = c.twoUnits ? addUnit ("127.0.0.2", 2) : ownUnit;
+        const int childsMark = c.twoUnits ? 2 : 1;
+
+        // This process takes the port first; the child finds it bound.
+        Listener own (port, "127.0.0.1");
+        ASSERT_TRUE (hearsItsUnit (own, 1));
+        ASSERT_TRUE (StatePort::forPort (port)->holdsPort());
+        ASSERT_TRUE (startChild ({ "hear", 0, c.twoUnits ? "127.0.0.2" : "127.0.0.1", childsMark, 99, {} }));
+
+        ownUnit.turn (turnedControl, c.twoUnits ? 98 : 99);
+        childsUnit.turn (turnedControl, 99);
+        const auto heard = awaitTurns (own, 1, c.twoUnits ? 98 : 99);
+
+        ASSERT_TRUE (heard[0].has_value()) << "this process did not hear its unit";
+        ASSERT_TRUE (heard[1].has_value()) << "the other process did not hear its unit: " << childOutput (0);
+        EXPECT_LT (*heard[0], turnReachesEveryProcess);
+        EXPECT_LT (*heard[1], turnReachesEveryProcess);
+        std::printf ("[ figures  ] %s: this process heard the turn after %d ms, the other after %d ms\n", c.what,
+                     static_cast<int> (heard[0]->count()), static_cast<int> (heard[1]->count()));
+    }
+}
+
+TEST_F (StateAcrossProcesses, TheOthersKeepHearingTheirUnitWhenTheProcessThatHoldsThePortEnds)
+{
+    auto& unit = addUnit ("127.0.0.1", 1);
+
+    // A process that holds the port, and two that hear it through that one: this one and a child.
+    ASSERT_TRUE (startChild ({ "hold", 0, "127.0.0.1", 1, 0, {} }));
+    Listener own (port, "127.0.0.1");
+    ASSERT_TRUE (hearsItsUnit (own, 1)) << "no datagram came through the process that holds the port";
+    ASSERT_FALSE (StatePort::forPort (port)->holdsPort());
+    ASSERT_TRUE (startChild ({ "hear", 0, "127.0.0.1", 1, 97, {} }));
+
+    // It ends as abruptly as a host can: one of the others takes the port over.
+    children[0]->kill();
+    unit.turn (turnedControl, 97);
+    const auto heard = awaitTurns (own, 1, 97);
+
+    ASSERT_TRUE (heard[0].has_value()) << "this process did not hear its unit again";
+    ASSERT_TRUE (heard[2].has_value()) << "the other process did not hear its unit again: " << childOutput (1);
+    EXPECT_LT (*heard[0], turnReachesEveryProcess);
+    EXPECT_LT (*heard[2], turnReachesEveryProcess);
+    std::printf ("[ figures  ] after the holder ended, this process heard the turn after %d ms, the other after %d ms\n",
+                 static_cast<int> (heard[0]->count()), static_cast<int> (heard[2]->count()));
+}
+
+// The child's side of the tests above; it runs only when one of them starts it.
+TEST (StateListenerProcess, DoesWhatItsParentAsks)
+{
+    const auto role = childRole();
+    if (! role.has_value())
+        GTEST_SKIP() << "runs only as the child of a test of StateAcrossProcesses";
+
+    const auto task = ChildTask::fromRole (*role);
+    ASSERT_TRUE (task.has_value()) << *role;
+    const auto end = Clock::now() + childLifetime;
+
+    if (task->kind == "hold")
+    {
+        const auto port = StatePort::forPort (task->port);
+        ASSERT_TRUE (port != nullptr && port->holdsPort());
+        task->report ("ready").create();
+        lumora::test::waitUntil ([] { return false; }, childLifetime); // until the parent ends it
+        return;
+    }
+
+    Listener listener (task->port, task->unitAddress);
+    while (Clock::now() < end)
+    {
+        const auto state = UnitState::of (listener.broadcast.ReceiveFromDevice());
+        if (! state.has_value())
+            continue;
+
+        if (state->mark != task->mark)
+        {
+            task->report ("stranger").create();
+            FAIL() << "took the datagram of the unit with the mark " << state->mark << " for its own's";
+        }
+
+        if (! task->report ("ready").exists())
+            task->report ("ready").create();
+
+        if (state->isTurnTo (task->value))
+        {
+            task->report ("heard").create();
+            return;
+        }
+    }
+    FAIL() << "did not hear its unit turn the control";
+}
