@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace lumora;
@@ -37,6 +38,18 @@ constexpr auto turnReachesEveryProcess = 2000ms;
 /** A child lives no longer than this, even when its parent never ends it. */
 constexpr auto childLifetime = 3 * patience;
 
+/** An address of this machine for a second unit, other than 127.0.0.1; empty when there is none. */
+std::string secondUnitAddress()
+{
+#if defined(_WIN32)
+    // wine binds a UDP socket given a loopback address to the whole loopback interface, and its
+    // datagrams leave from 127.0.0.1; an address of the runner's studio namespace stays the sender's.
+    return juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("LUMORA_NETNS_STUDIO_IPS", {}), " ", {})[0].toStdString();
+#else
+    return "127.0.0.2";
+#endif
+}
+
 /** What a state datagram of a test's unit tells: which unit sent it (the mark) and its control. */
 struct UnitState
 {
@@ -59,10 +72,10 @@ struct UnitState
     bool isTurnTo (int turnedTo) const noexcept { return value == turnedTo && changed; }
 };
 
-/** What a child is asked to do: "hold" the port and nothing else, or "hear" its unit (by
-    address and mark) turn the control to the value. It reports through files in the folder:
-    "ready" once it holds the port or hears its unit, "heard" once it heard the turn, "stranger"
-    when it took another unit's datagram for its own. */
+/** What a child is asked to do until its parent ends it: "hold" the port and nothing else, or
+    "hear" its unit (by address and mark) turn the control to the value. It reports through files
+    in the folder: "ready" once it holds the port or hears its unit, "heard" once it heard the
+    turn, "stranger" when it took another unit's datagram for its own. */
 struct ChildTask
 {
     std::string kind;
@@ -116,7 +129,7 @@ struct Listener
 
 struct StateAcrossProcesses : public ::testing::Test
 {
-    /** A unit on the address that sends its state, with its mark, to the port on 127.0.0.1. */
+    /** A unit on the address that sends its state, with its mark, to the port on its own address. */
     sim::UnitSimulator& addUnit (const std::string& address, int mark)
     {
         auto config = loopbackUnitConfig (address);
@@ -126,7 +139,7 @@ struct StateAcrossProcesses : public ::testing::Test
         units.push_back (std::make_unique<sim::UnitSimulator> (config));
         auto& unit = *units.back();
         unit.setRow (markRow, { mark, 127, 0, 0, 0 });
-        unit.setStateTarget ("127.0.0.1");
+        unit.setStateTarget (address);
         EXPECT_TRUE (unit.start()) << address;
         return unit;
     }
@@ -143,8 +156,8 @@ struct StateAcrossProcesses : public ::testing::Test
 
         // A program's start takes long under wine.
         const bool ready = lumora::test::waitUntil ([&]
-                                      { return task.report ("ready").exists() || ! children.back()->isRunning(); },
-                                      childLifetime)
+                                                    { return task.report ("ready").exists() || ! children.back()->isRunning(); },
+                                                    childLifetime)
                            && task.report ("ready").exists();
         if (! ready)
             ADD_FAILURE() << "the child did not get ready: " << childOutput (children.size() - 1);
@@ -202,7 +215,7 @@ struct StateAcrossProcesses : public ::testing::Test
     static bool hearsItsUnit (Listener& listener, int mark)
     {
         return lumora::test::waitUntil ([&]
-                          {
+                                        {
             const auto state = UnitState::of (listener.broadcast.ReceiveFromDevice());
             return state.has_value() && state->mark == mark; });
     }
@@ -243,15 +256,22 @@ TEST_F (StateAcrossProcesses, EachProcessHearsATurnOfItsOwnUnitThoughOnlyOneCanB
         units.clear();
         port = lumora::test::freeUdpPort();
 
+        const auto childsAddress = c.twoUnits ? secondUnitAddress() : "127.0.0.1";
+        if (childsAddress.empty())
+        {
+            ADD_FAILURE() << "no second address for a unit: run with the namespace runner's --units 1";
+            continue;
+        }
+
         auto& ownUnit = addUnit ("127.0.0.1", 1);
-        auto& childsUnit = c.twoUnits ? addUnit ("127.0.0.2", 2) : ownUnit;
+        auto& childsUnit = c.twoUnits ? addUnit (childsAddress, 2) : ownUnit;
         const int childsMark = c.twoUnits ? 2 : 1;
 
         // This process takes the port first; the child finds it bound.
         Listener own (port, "127.0.0.1");
         ASSERT_TRUE (hearsItsUnit (own, 1));
         ASSERT_TRUE (StatePort::forPort (port)->holdsPort());
-        ASSERT_TRUE (startChild ({ "hear", 0, c.twoUnits ? "127.0.0.2" : "127.0.0.1", childsMark, 99, {} }));
+        ASSERT_TRUE (startChild ({ "hear", 0, childsAddress, childsMark, 99, {} }));
 
         ownUnit.turn (turnedControl, c.twoUnits ? 98 : 99);
         childsUnit.turn (turnedControl, 99);
@@ -261,8 +281,7 @@ TEST_F (StateAcrossProcesses, EachProcessHearsATurnOfItsOwnUnitThoughOnlyOneCanB
         ASSERT_TRUE (heard[1].has_value()) << "the other process did not hear its unit: " << childOutput (0);
         EXPECT_LT (*heard[0], turnReachesEveryProcess);
         EXPECT_LT (*heard[1], turnReachesEveryProcess);
-        std::printf ("[ figures  ] %s: this process heard the turn after %d ms, the other after %d ms\n", c.what,
-                     static_cast<int> (heard[0]->count()), static_cast<int> (heard[1]->count()));
+        std::printf ("[ figures  ] %s: this process heard the turn after %d ms, the other after %d ms\n", c.what, static_cast<int> (heard[0]->count()), static_cast<int> (heard[1]->count()));
     }
 }
 
@@ -287,7 +306,8 @@ TEST_F (StateAcrossProcesses, TheOthersKeepHearingTheirUnitWhenTheProcessThatHol
     EXPECT_LT (*heard[0], turnReachesEveryProcess);
     EXPECT_LT (*heard[2], turnReachesEveryProcess);
     std::printf ("[ figures  ] after the holder ended, this process heard the turn after %d ms, the other after %d ms\n",
-                 static_cast<int> (heard[0]->count()), static_cast<int> (heard[2]->count()));
+                 static_cast<int> (heard[0]->count()),
+                 static_cast<int> (heard[2]->count()));
 }
 
 // The child's side of the tests above; it runs only when one of them starts it.
@@ -306,11 +326,16 @@ TEST (StateListenerProcess, DoesWhatItsParentAsks)
         const auto port = StatePort::forPort (task->port);
         ASSERT_TRUE (port != nullptr && port->holdsPort());
         task->report ("ready").create();
-        lumora::test::waitUntil ([] { return false; }, childLifetime); // until the parent ends it
+        lumora::test::waitUntil ([]
+                                 { return false; },
+                                 childLifetime); // until the parent ends it
         return;
     }
 
+    // It goes on listening after the turn, as a host would, until the parent ends it: by then it
+    // may hold the port for the others.
     Listener listener (task->port, task->unitAddress);
+    bool ready = false, heard = false;
     while (Clock::now() < end)
     {
         const auto state = UnitState::of (listener.broadcast.ReceiveFromDevice());
@@ -323,14 +348,11 @@ TEST (StateListenerProcess, DoesWhatItsParentAsks)
             FAIL() << "took the datagram of the unit with the mark " << state->mark << " for its own's";
         }
 
-        if (! task->report ("ready").exists())
+        if (! std::exchange (ready, true))
             task->report ("ready").create();
 
-        if (state->isTurnTo (task->value))
-        {
+        if (state->isTurnTo (task->value) && ! std::exchange (heard, true))
             task->report ("heard").create();
-            return;
-        }
     }
-    FAIL() << "did not hear its unit turn the control";
+    EXPECT_TRUE (heard) << "did not hear its unit turn the control";
 }

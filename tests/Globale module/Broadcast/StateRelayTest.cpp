@@ -1,6 +1,6 @@
+#include "Globale module/Broadcast/StateRelay.h"
 #include "Globale module/Broadcast/RelaySubscribers.h"
 #include "Globale module/Broadcast/StatePort.h"
-#include "Globale module/Broadcast/StateRelay.h"
 #include "support/LoopbackUnit.h"
 #include "support/TestFiles.h"
 #include "support/ThreadedSuite.h"
@@ -198,7 +198,7 @@ TEST (StatePortRelay, HearsThroughTheHolderOnlyWhatItPassesOnAndAsFromTheOrigina
     holder.socket.sendTo (StateRelay::wrap (farUnit, 4030, "{\"state\":[[1, 2]]}\0tail"s), StateRelay::loopback, *subscriber);
 
     ASSERT_TRUE (lumora::test::waitUntil ([&]
-                            { return own.get().has_value() && other.get().has_value(); }));
+                                          { return own.get().has_value() && other.get().has_value(); }));
     EXPECT_EQ (*own.get(), "{\"state\":[[1, 2]]}");
     EXPECT_EQ (*other.get(), "");
 }
@@ -243,7 +243,7 @@ TEST (StatePortRelay, TheHolderPassesEveryDatagramOnToItsSubscribersAndStillHear
     EXPECT_EQ (relayed->datagram, "{\"state\":[[3, 4]]}");
 
     ASSERT_TRUE (lumora::test::waitUntil ([&]
-                            { return own.get().has_value(); }));
+                                          { return own.get().has_value(); }));
     EXPECT_EQ (*own.get(), "{\"state\":[[3, 4]]}");
 }
 
@@ -260,7 +260,7 @@ TEST (StatePortRelay, TakesThePortOverWhenItsHolderGoes)
 
     holder.reset();
     ASSERT_TRUE (lumora::test::waitUntil ([&]
-                            { return port->holdsPort(); }));
+                                          { return port->holdsPort(); }));
 
     // The port is this process's now: a unit's datagram comes straight in.
     auto unit = platform::UdpSocket::create();
@@ -268,7 +268,7 @@ TEST (StatePortRelay, TakesThePortOverWhenItsHolderGoes)
     Handed own;
     port->listen (StateRelay::loopback, std::chrono::steady_clock::now() + patience, own.receiver());
     ASSERT_TRUE (lumora::test::waitUntil ([&]
-                            {
+                                          {
         unit.sendTo ("{\"state\":[[5, 6]]}", StateRelay::loopback, portNumber);
         return own.get().has_value(); }));
     EXPECT_EQ (*own.get(), "{\"state\":[[5, 6]]}");
