@@ -1,6 +1,7 @@
 #include "Globale module/Broadcast/Broadcast.h"
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
+#include "support/HandedState.h"
 #include "support/OwnTime.h"
 #include "support/ThreadedSuite.h"
 #include "support/Wait.h"
@@ -182,27 +183,6 @@ struct OtherInstance
     Broadcast broadcast { "LUMORARC", &data };
 };
 
-/** The text one asynchronous receive hands over. */
-struct HandedState
-{
-    std::mutex mutex;
-    std::optional<std::string> text;
-
-    StatePort::OnState receiver()
-    {
-        return [this] (std::string received)
-        {
-            const std::scoped_lock lock (mutex);
-            text = std::move (received);
-        };
-    }
-
-    std::optional<std::string> get()
-    {
-        const std::scoped_lock lock (mutex);
-        return text;
-    }
-};
 }
 
 TEST_F (StateReceiver, InstancesOnOnePortEachTakeOnlyTheirOwnUnitsDatagramsAtTheSameTime)
@@ -230,7 +210,7 @@ TEST_F (StateReceiver, InstancesOnOnePortEachTakeOnlyTheirOwnUnitsDatagramsAtThe
     }
 
     // The same without a thread of the instances waiting.
-    HandedState ownState, otherState;
+    lumora::test::HandedState ownState, otherState;
     broadcast.listenForDeviceState (ownState.receiver());
     other.broadcast.listenForDeviceState (otherState.receiver());
     ASSERT_TRUE (lumora::test::waitUntil ([&]
@@ -256,7 +236,7 @@ TEST_F (StateReceiver, InstancesShareOneReceiveThatTheLastOneLeavingStops)
     }
 
     // A listen still open when the instance goes is neither answered nor running afterwards.
-    HandedState left;
+    lumora::test::HandedState left;
     second->broadcast.listenForDeviceState (left.receiver());
     second->broadcast.stopListening();
     second.reset();

@@ -1,6 +1,7 @@
 #include "Globale module/Broadcast/StateRelay.h"
 #include "Globale module/Broadcast/RelaySubscribers.h"
 #include "Globale module/Broadcast/StatePort.h"
+#include "support/HandedState.h"
 #include "support/LoopbackUnit.h"
 #include "support/TestFiles.h"
 #include "support/ThreadedSuite.h"
@@ -123,28 +124,6 @@ TEST (RelaySubscribers, TakesOnlyLoopbackSendersAndNoMoreThanItsBound)
 
 namespace
 {
-/** What one listen of a state port is handed. */
-struct Handed
-{
-    std::mutex mutex;
-    std::optional<std::string> text;
-
-    StatePort::OnState receiver()
-    {
-        return [this] (std::string received)
-        {
-            const std::scoped_lock lock (mutex);
-            text = std::move (received);
-        };
-    }
-
-    std::optional<std::string> get()
-    {
-        const std::scoped_lock lock (mutex);
-        return text;
-    }
-};
-
 /** Another process of the machine that holds the port, played by a socket. */
 struct ForeignHolder
 {
@@ -186,7 +165,7 @@ TEST (StatePortRelay, HearsThroughTheHolderOnlyWhatItPassesOnAndAsFromTheOrigina
     const auto subscriber = holder.awaitSubscription();
     ASSERT_TRUE (subscriber.has_value());
 
-    Handed own, other;
+    HandedState own, other;
     port->listen (farUnit, std::chrono::steady_clock::now() + patience, own.receiver());
     port->listen (farUnit + 1, std::chrono::steady_clock::now() + 300ms, other.receiver());
 
@@ -215,7 +194,7 @@ TEST (StatePortRelay, TheHolderPassesEveryDatagramOnToItsSubscribersAndStillHear
     auto unit = platform::UdpSocket::create();
     ASSERT_TRUE (unit.bind (StateRelay::loopback, 0));
 
-    Handed own;
+    HandedState own;
     port->listen (StateRelay::loopback, std::chrono::steady_clock::now() + patience, own.receiver());
 
     // The unit is none of this process's: the holder passes on what it receives, whoever sent it.
@@ -265,7 +244,7 @@ TEST (StatePortRelay, TakesThePortOverWhenItsHolderGoes)
     // The port is this process's now: a unit's datagram comes straight in.
     auto unit = platform::UdpSocket::create();
     ASSERT_TRUE (unit.bind (StateRelay::loopback, 0));
-    Handed own;
+    HandedState own;
     port->listen (StateRelay::loopback, std::chrono::steady_clock::now() + patience, own.receiver());
     ASSERT_TRUE (lumora::test::waitUntil ([&]
                                           {
