@@ -78,7 +78,8 @@ public:
         the message thread may ask. */
     juce::Image decodedMeterBezel();
 
-    /** The knob strip for frames drawn at that size; kept for the last size asked. */
+    /** The knob strip for frames drawn at that size; kept for the last size whose decode ended
+        (a stopped decode keeps the one before). */
     juce::Image knobStrip (FrameSize drawn, std::stop_token stop = {});
 
     /** The loading strip for frames drawn at that size; kept for the last size asked, so that
