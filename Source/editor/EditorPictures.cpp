@@ -207,12 +207,23 @@ juce::Image EditorPictures::decodeFilmStrip (const char* name, FrameSize drawn, 
                         { return drawFramesAt (part, held); });
 }
 
+void EditorPictures::setFilmStripDecoder (FilmStripDecoder decoder)
+{
+    const std::scoped_lock lock (decoderMutex);
+    filmStripDecoder = std::move (decoder);
+}
+
 juce::Image EditorPictures::filmStrip (Slot& slot, const char* name, int embeddedSide, FrameSize drawn, std::stop_token stop)
 {
     const auto held = heldFrameSize (drawn, embeddedSide);
+    auto decoder = [this]
+    {
+        const std::scoped_lock lock (decoderMutex);
+        return filmStripDecoder != nullptr ? filmStripDecoder : FilmStripDecoder (decodeFilmStrip);
+    }();
     return decodeOnce (
-        slot, stop, [name, embeddedSide, stop, held]
-        { return decodeFilmStrip (name, held, embeddedSide, stop); },
+        slot, stop, [&decoder, name, embeddedSide, stop, held]
+        { return decoder (name, held, embeddedSide, stop); },
         held);
 }
 

@@ -78,7 +78,8 @@ public:
         the message thread may ask. */
     juce::Image decodedMeterBezel();
 
-    /** The knob strip for frames drawn at that size; kept for the last size asked. */
+    /** The knob strip for frames drawn at that size; kept for the last size whose decode ended
+        (a stopped decode keeps the one before). */
     juce::Image knobStrip (FrameSize drawn, std::stop_token stop = {});
 
     /** The loading strip for frames drawn at that size; kept for the last size asked, so that
@@ -88,6 +89,13 @@ public:
     /** A film strip embedded in parts, with every frame drawn at the held frame size for drawn
         (heldFrameSize); the same as decodeInParts when that is the embedded size. */
     static juce::Image decodeFilmStrip (const char* name, FrameSize drawn, int embeddedSide, std::stop_token stop = {});
+
+    /** Decodes a film strip for the store, with decodeFilmStrip's arguments. */
+    using FilmStripDecoder = std::function<juce::Image (const char* name, FrameSize drawn, int embeddedSide, std::stop_token stop)>;
+
+    /** Puts a decoder around decodeFilmStrip, for the tests and benchmarks that count or hold the
+        film strips' decodes; an empty one puts decodeFilmStrip back. Set it while no decode runs. */
+    void setFilmStripDecoder (FilmStripDecoder decoder);
 
     /** Decodes a picture embedded in parts cut top to bottom (name1_png, name2_png, ... in the
         embedded data; a film strip's parts hold whole frames) on a thread per processor the
@@ -109,11 +117,14 @@ private:
     };
 
     /** The film strip embedded as name, held in slot for frames drawn at that size. */
-    static juce::Image filmStrip (Slot& slot, const char* name, int embeddedSide, FrameSize drawn, std::stop_token stop);
+    juce::Image filmStrip (Slot& slot, const char* name, int embeddedSide, FrameSize drawn, std::stop_token stop);
 
     static juce::Image decodeOnce (Slot& slot, std::stop_token stop, const std::function<juce::Image()>& decode, FrameSize frameSize);
 
     Slot front, frontGrey, knobs, loading, missing, bezel;
+
+    std::mutex decoderMutex;
+    FilmStripDecoder filmStripDecoder; // empty: decodeFilmStrip
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorPictures)
 };

@@ -3,6 +3,7 @@
 #include "ZentavoEditor.h"
 
 #include "Globale module/GlobalData/GlobalData.h"
+#include "Globale module/Helpers/StopAwareWait.h"
 #include "Globale module/Helpers/Workers.h"
 #include "Globale module/PresetPage/MainComponent.h"
 
@@ -41,7 +42,7 @@ void PictureLoading::start (ZentavoEditor& window, FrameSize knobFrame, FrameSiz
         window.meterBezelArrived (decoded);
     else
         decodeForWindow (
-            window, [store] (std::stop_token stop)
+            window, std::make_shared<std::stop_source>(), {}, [store] (std::stop_token stop)
             { return store->meterBezel (stop); },
             &ZentavoEditor::meterBezelArrived);
 
@@ -82,20 +83,45 @@ void PictureLoading::fitKnobStrip (ZentavoEditor& window, FrameSize knobFrame)
         return;
     knobFrameAsked = held;
 
+    // A decode for the size asked before is not needed any more: a drag of the size setting
+    // would otherwise decode the strip once for every step it passed.
+    knobStripStop->request_stop();
+    knobStripStop = std::make_shared<std::stop_source>();
+
     decodeForWindow (
-        window, [store = pictures, data = &globalData, held] (std::stop_token stop)
+        window, knobStripStop, sizeSettles, [store = pictures, data = &globalData, held] (std::stop_token stop)
         { return knobStripFor (*data, *store, held, stop); },
         &ZentavoEditor::knobStripArrived);
 }
 
-void PictureLoading::decodeForWindow (ZentavoEditor& window, std::function<juce::Image (std::stop_token)> decode, void (ZentavoEditor::*arrived) (const juce::Image&))
+bool PictureLoading::knobStripTaken (const juce::Image& strip)
+{
+    if (! strip.isValid() || frameSizeOf (strip) != knobFrameAsked)
+        return false;
+
+    // Kept only here, on the message thread: the instance keeps the strip its window draws, never
+    // one whose decode ended later.
+    globalData.knobFilmStrip.set (strip);
+    globalData.knobFilmStripCached = true;
+    return true;
+}
+
+void PictureLoading::decodeForWindow (ZentavoEditor& window,
+                                      std::shared_ptr<std::stop_source> unneeded,
+                                      std::chrono::milliseconds settle,
+                                      std::function<juce::Image (std::stop_token)> decode,
+                                      void (ZentavoEditor::*arrived) (const juce::Image&))
 {
     juce::Component::SafePointer<ZentavoEditor> safeEditor (&window);
     workers.reapFinished();
-    workers.start ([safeEditor, stopFlag = quitting, decode = std::move (decode), arrived] (std::stop_token stop)
+    workers.start ([safeEditor, stopFlag = quitting, unneeded = std::move (unneeded), settle, decode = std::move (decode), arrived] (std::stop_token stop)
                    {
-        auto image = decode (stop);
-        if (stop.stop_requested() || stopFlag->load() || ! image.isValid())
+        // Stops when the instance goes or when the window no longer needs the picture.
+        const std::stop_callback instanceGoing (stop, [unneeded] { unneeded->request_stop(); });
+        if (! sleepUnlessStopped (unneeded->get_token(), *stopFlag, settle))
+            return;
+        auto image = decode (unneeded->get_token());
+        if (unneeded->stop_requested() || stopFlag->load() || ! image.isValid())
             return;
         juce::MessageManager::callAsync ([safeEditor, image, arrived] {
             if (auto* editor = safeEditor.getComponent())
@@ -107,24 +133,19 @@ void PictureLoading::fitLoadingStrip (ZentavoEditor& window, FrameSize loadingFr
     const auto held = EditorPictures::heldFrameSize (loadingFrame, EditorPictures::loadingFrameSide);
     if (held == loadingFrameAsked)
         return;
+    const bool newSize = loadingFrameAsked != FrameSize {};
     loadingFrameAsked = held;
 
     // A decode for another size is not needed any more.
     loadingStripStop->request_stop();
     loadingStripStop = std::make_shared<std::stop_source>();
 
-    juce::Component::SafePointer<ZentavoEditor> safeEditor (&window);
-    workers.reapFinished();
-    workers.start ([safeEditor, stopFlag = quitting, store = pictures, held, unneeded = loadingStripStop] (std::stop_token stop)
-                   {
-        // Stops when the instance goes or when the window no longer shows the loading knob.
-        const std::stop_callback instanceGoing (stop, [unneeded] { unneeded->request_stop(); });
-        auto loading = store->loadingStrip (held, unneeded->get_token());
-        if (unneeded->stop_requested() || stopFlag->load())
-            return;
-        juce::MessageManager::callAsync ([safeEditor, loading] {
-            if (auto* editor = safeEditor.getComponent())
-                editor->loadingStripArrived (loading); }); });
+    // Asked for the first time (the window opens, or shows the loading knob again), it decodes at
+    // once; for a new size, once the size holds.
+    decodeForWindow (
+        window, loadingStripStop, newSize ? sizeSettles : std::chrono::milliseconds(), [store = pictures, held] (std::stop_token stop)
+        { return store->loadingStrip (held, stop); },
+        &ZentavoEditor::loadingStripArrived);
 }
 
 void PictureLoading::loadingStripUnneeded()
@@ -194,15 +215,8 @@ PictureLoading::FrameSize PictureLoading::frameSizeOf (const juce::Image& strip)
 
 juce::Image PictureLoading::knobStripFor (GlobalData& data, EditorPictures& store, FrameSize held, std::stop_token stop)
 {
-    // The knob strip is kept with the instance as well, so later windows take it from there.
+    // The instance keeps the strip its window took (knobStripTaken): later windows take it there.
     if (isKnobStripKept (data, held))
         return data.knobFilmStrip.get();
-
-    auto strip = store.knobStrip (held, stop);
-    if (strip.isValid())
-    {
-        data.knobFilmStrip.set (strip);
-        data.knobFilmStripCached = true;
-    }
-    return strip;
+    return store.knobStrip (held, stop);
 }

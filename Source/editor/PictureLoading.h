@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stop_token>
@@ -24,13 +25,23 @@ public:
 
     using FrameSize = EditorPictures::FrameSize;
 
+    /** How long a new size must hold before a film strip the window holds decodes again for it: a
+        drag of the size setting asks for a new size every frame, and a decode that never started
+        costs nothing. */
+    static constexpr std::chrono::milliseconds sizeSettles { 100 };
+
     /** Starts the jobs, with the film strips' frames at the sizes the window draws them; the
         pictures arrive through the window's loadingStripArrived and picturesArrived. */
     void start (ZentavoEditor& window, FrameSize knobFrame, FrameSize loadingFrame);
 
     /** The knob strip again for frames drawn at another size (the size setting changed); it
-        arrives through the window's knobStripArrived. Nothing when that size is already asked for. */
+        arrives through the window's knobStripArrived. A decode for the size asked before stops.
+        Nothing when that size is already asked for. */
     void fitKnobStrip (ZentavoEditor& window, FrameSize knobFrame);
+
+    /** A knob strip arrived: true when its frames are of the size asked now, and then the
+        instance keeps it for its later windows. A strip of a size asked before comes late. */
+    bool knobStripTaken (const juce::Image& strip);
 
     /** The loading strip again (after the window let it go, or for another size); it arrives
         through the window's loadingStripArrived. Nothing when that size is already asked for. */
@@ -56,20 +67,26 @@ public:
     void stop() noexcept
     {
         quitting->store (true);
+        knobStripStop->request_stop();
         loadingStripStop->request_stop();
         if (presetPicturesStop != nullptr)
             presetPicturesStop->request_stop();
     }
 
 private:
-    /** Runs decode on a worker and hands a valid picture to the window's arrived on the message
-        thread, unless the instance goes or the job is stopped first. */
-    void decodeForWindow (ZentavoEditor& window, std::function<juce::Image (std::stop_token)> decode, void (ZentavoEditor::*arrived) (const juce::Image&));
+    /** Runs decode on a worker, after waiting for settle, and hands a valid picture to the
+        window's arrived on the message thread, unless the instance goes or the window goes or
+        unneeded is stopped first. */
+    void decodeForWindow (ZentavoEditor& window,
+                          std::shared_ptr<std::stop_source> unneeded,
+                          std::chrono::milliseconds settle,
+                          std::function<juce::Image (std::stop_token)> decode,
+                          void (ZentavoEditor::*arrived) (const juce::Image&));
 
     /** The instance keeps a knob strip held at that frame size. */
     static bool isKnobStripKept (GlobalData& data, FrameSize held);
     static FrameSize frameSizeOf (const juce::Image& strip) noexcept;
-    /** The instance's knob strip at that frame size, decoded (and kept with the instance) unless it has it. */
+    /** The instance's knob strip at that frame size when it keeps one, else decoded. */
     static juce::Image knobStripFor (GlobalData& data, EditorPictures& store, FrameSize held, std::stop_token stop);
 
     GlobalData& globalData;
@@ -77,6 +94,9 @@ private:
     juce::SharedResourcePointer<EditorPictures> pictures;
     bool imagesLoading = false;
     FrameSize knobFrameAsked, loadingFrameAsked;
+
+    /** Stops the knob strip's decode once the window asks for another size. Shared with the job. */
+    std::shared_ptr<std::stop_source> knobStripStop = std::make_shared<std::stop_source>();
 
     /** Stops the loading strip's decode once the window no longer needs it. Shared with the job. */
     std::shared_ptr<std::stop_source> loadingStripStop = std::make_shared<std::stop_source>();

@@ -186,7 +186,9 @@ void ZentavoEditor::meterBezelArrived (const juce::Image& bezel)
 
 void ZentavoEditor::knobStripArrived (const juce::Image& knobs)
 {
-    frontPanel.knobStripArrived (knobs);
+    // Decodes end in any order: frames of a size the layout has left since are dropped.
+    if (pictureLoading.knobStripTaken (knobs))
+        frontPanel.knobStripArrived (knobs);
 }
 
 void ZentavoEditor::fitFilmStrips()
@@ -221,6 +223,7 @@ void ZentavoEditor::presetPicturesArrived (const PresetPictures& decoded, const 
 
 void ZentavoEditor::picturesArrived (const juce::Image& front, const juce::Image& frontGrey, const juce::Image& missing, const juce::Image& strip)
 {
+    pictureLoading.knobStripTaken (strip); // of the size asked at the start: the instance keeps it
     frontPanel.picturesArrived (front, frontGrey, strip);
     addressEntry.setNotFoundPicture (missing);
 

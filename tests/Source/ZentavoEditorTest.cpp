@@ -12,10 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 using namespace lumora::test;
 
@@ -30,6 +35,86 @@ juce::Point<int> scaledPoint (int x, int y, float size)
 {
     return { scaledLength (static_cast<float> (x), size), scaledLength (static_cast<float> (y), size) };
 }
+
+/** The knob strip's decodes of the process, through the real decoder: while held, each waits
+    before it starts until it is stopped or let through. Notes the decode waiting, how many are
+    inside, and the frame sizes of those that ran to their end with a strip. Outlives every
+    instance that decodes meanwhile. */
+class KnobStripDecodes
+{
+public:
+    using FrameSize = EditorPictures::FrameSize;
+
+    KnobStripDecodes()
+    {
+        pictures->setFilmStripDecoder ([this] (const char* name, FrameSize drawn, int side, std::stop_token stop)
+                                       { return std::string_view (name) == "knobFilmStrip" ? decode (drawn, side, stop)
+                                                                                           : EditorPictures::decodeFilmStrip (name, drawn, side, stop); });
+    }
+
+    ~KnobStripDecodes() { pictures->setFilmStripDecoder ({}); }
+
+    void hold()
+    {
+        const std::scoped_lock lock (mutex);
+        holding = true;
+    }
+
+    void letThrough()
+    {
+        const std::scoped_lock lock (mutex);
+        holding = false;
+        changed.notify_all();
+    }
+
+    bool isWaiting (FrameSize size)
+    {
+        const std::scoped_lock lock (mutex);
+        return waiting == size;
+    }
+
+    int inside() const { return decodesInside; }
+
+    std::vector<FrameSize> ranToTheirEnd()
+    {
+        const std::scoped_lock lock (mutex);
+        return ended;
+    }
+
+private:
+    juce::Image decode (FrameSize drawn, int side, std::stop_token stop)
+    {
+        ++decodesInside;
+        {
+            std::unique_lock lock (mutex);
+            waiting = drawn;
+            const bool through = changed.wait (lock, stop, [this]
+                                               { return ! holding; });
+            waiting = {};
+            if (! through)
+            {
+                --decodesInside;
+                return {};
+            }
+        }
+        auto strip = EditorPictures::decodeFilmStrip ("knobFilmStrip", drawn, side, stop);
+        if (strip.isValid())
+        {
+            const std::scoped_lock lock (mutex);
+            ended.push_back (drawn);
+        }
+        --decodesInside;
+        return strip;
+    }
+
+    juce::SharedResourcePointer<EditorPictures> pictures;
+    std::mutex mutex;
+    std::condition_variable_any changed;
+    bool holding = false;
+    FrameSize waiting;
+    std::vector<FrameSize> ended;
+    std::atomic<int> decodesInside { 0 };
+};
 }
 
 LUMORA_THREADED_SUITE (ZentavoEditor);
@@ -400,6 +485,76 @@ TEST (ZentavoEditor, HoldsTheFilmStripsAtTheSizeItDrawsThemAndKeepsTheLoadingFra
     window.snapshot();
     EXPECT_TRUE (editor.getLoadingKnob().isVisible());
     EXPECT_EQ (loadingLook().getFrameCount(), 150);
+}
+
+TEST (ZentavoEditor, DrawsTheKnobsFromFramesOfTheLastSizeAskedAndStopsTheDecodesOfTheSizesBefore)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<float> sizes;
+        bool eachDecodeStarts; // before the next size comes: the worst case for what a step costs
+    };
+    std::vector<float> drag;
+    for (int step = 1; step <= 12; ++step)
+        drag.push_back (0.1f + 0.05f * static_cast<float> (step));
+    // Sizes no other test decodes to their end: the process's pictures never hold their frames.
+    const Case cases[] {
+        { "a size and back within a frame", { 0.85f, 0.35f, 0.85f }, false },
+        { "a size and back, each decode started", { 0.75f, 0.3f, 0.75f }, true },
+        { "a drag in 12 steps, each decode started", drag, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        KnobStripDecodes decodes; // declared first: it outlives the instance's decodes
+        OpenWindow window;
+        ASSERT_TRUE (window.loaded);
+        auto& editor = *window.editor;
+        const auto drawnAt = [&]
+        {
+            const auto knob = editor.getLayout().knobs[0];
+            return EditorPictures::FrameSize { knob.getWidth(), knob.getHeight() };
+        };
+        const auto opening = drawnAt();
+
+        decodes.hold();
+        for (const auto size : c.sizes)
+        {
+            SCOPED_TRACE (size);
+            window.data().sizeFactor = size;
+            window.data().relayoutRequest.raise();
+            editor.tick();
+            if (c.eachDecodeStarts)
+            {
+                ASSERT_TRUE (pumpMessagesUntil ([&]
+                                                { return decodes.isWaiting (drawnAt()); },
+                                                picturesDecoded))
+                    << "the decode for the size asked before still holds the strip";
+            }
+        }
+        decodes.letThrough();
+
+        const auto last = drawnAt();
+        const auto& strip = editor.getKnobStrip();
+        ASSERT_TRUE (pumpMessagesUntil ([&]
+                                        { return strip.getWidth() == last.width && decodes.inside() == 0; },
+                                        picturesDecoded));
+
+        // The knobs draw frames of the last size, and the instance keeps that strip.
+        EXPECT_EQ (strip.getHeight(), 180 * last.height);
+        const auto& look = dynamic_cast<const LookAndFeelSlider&> (window.processor.getKnob (0)->getLookAndFeel());
+        EXPECT_EQ (look.getFrameWidth(), last.width);
+        EXPECT_EQ (look.getFrameHeight(), last.height);
+        EXPECT_EQ (window.data().knobFilmStrip.get().getWidth(), last.width);
+
+        // Only the opening size and the last one were decoded to their end.
+        const auto ended = decodes.ranToTheirEnd();
+        EXPECT_LE (ended.size(), 2u);
+        for (const auto size : ended)
+            EXPECT_TRUE (size == opening || size == last) << size.width << " x " << size.height;
+    }
 }
 
 TEST (ZentavoEditor, TakesTheBezelFromItsWorkersAndALaterWindowShowsItFromItsFirstFrame)

@@ -7,6 +7,8 @@
 //     any window of the framework costs on this display), the simulated unit's threads taken out,
 //     each also by thread
 //   - resident memory with one window open and with eight instances each showing its window
+//   - CPU time of a drag of the size setting in 12 steps, one a frame, until the knobs show frames
+//     of the last size, and how many knob strip decodes it started and ran to their end
 //
 //   tools/netns/run-in-netns.sh --units 1 -- tools/gui/with-xvfb.sh build/release/tools/bench/lumora-window-bench
 
@@ -22,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +152,75 @@ OpenTimes openWindow (Instance& instance, int index)
     return times;
 }
 
+struct DragFigure
+{
+    double cpuSeconds = -1.0; // from the first step to the end of the last knob strip decode
+    int decodesStarted = 0;
+    int decodesEnded = 0; // ran to their end with a strip
+    bool sharp = false; // the knobs show frames of the last size
+};
+
+/** Moves the size setting of an open window in steps, one a frame, as the preferences' slider
+    does while it is dragged, and measures until the window's knob strip is of the last size and
+    no knob strip decode has run for a second. */
+DragFigure dragSizeSetting (Instance& instance, const std::vector<float>& sizes)
+{
+    struct Decodes
+    {
+        std::atomic<int> started { 0 }, ended { 0 }, inside { 0 };
+        std::atomic<std::clock_t> lastEndCpu { 0 };
+        std::atomic<Clock::time_point> lastActivity { Clock::now() };
+    };
+    auto decodes = std::make_shared<Decodes>();
+    const juce::SharedResourcePointer<EditorPictures> pictures;
+    pictures->setFilmStripDecoder ([decodes] (const char* name, EditorPictures::FrameSize drawn, int side, std::stop_token stop)
+                                   {
+        if (std::strcmp (name, "knobFilmStrip") != 0)
+            return EditorPictures::decodeFilmStrip (name, drawn, side, stop);
+        ++decodes->started;
+        ++decodes->inside;
+        decodes->lastActivity = Clock::now();
+        auto strip = EditorPictures::decodeFilmStrip (name, drawn, side, stop);
+        if (strip.isValid())
+            ++decodes->ended;
+        decodes->lastEndCpu = std::clock();
+        decodes->lastActivity = Clock::now();
+        --decodes->inside;
+        return strip; });
+
+    auto& data = *instance.processor->getGlobalData();
+    const auto cpuStart = std::clock();
+    for (const auto size : sizes)
+    {
+        data.sizeFactor = size;
+        data.relayoutRequest.raise();
+        waitFor ([&]
+                 { return ! data.relayoutRequest.isRaised(); },
+                 5s);
+    }
+
+    const auto sharp = [&]
+    {
+        return onMessageThread ([&]
+                                {
+                                    auto& editor = instance.window->getEditor();
+                                    return editor.getKnobStrip().getWidth() == editor.getLayout().knobs[0].getWidth(); });
+    };
+    const auto settled = [&]
+    { return decodes->inside == 0 && Clock::now() - decodes->lastActivity.load() > 1s; };
+
+    DragFigure figure;
+    waitFor ([&]
+             { return settled() && sharp(); },
+             120s);
+    figure.sharp = sharp();
+    figure.cpuSeconds = static_cast<double> (decodes->lastEndCpu.load() - cpuStart) / CLOCKS_PER_SEC;
+    figure.decodesStarted = decodes->started;
+    figure.decodesEnded = decodes->ended;
+    pictures->setFilmStripDecoder ({});
+    return figure;
+}
+
 void closeWindow (Instance& instance)
 {
     onMessageThread ([&]
@@ -215,6 +287,13 @@ int runBench()
     const auto windowBounds = onMessageThread ([&]
                                                { return first.window->getBounds(); });
 
+    // "Plugin size" dragged from the default 0.1 to 0.7, then set back.
+    std::vector<float> dragSizes;
+    for (int step = 1; step <= 12; ++step)
+        dragSizes.push_back (0.1f + 0.05f * static_cast<float> (step));
+    const auto drag = dragSizeSetting (first, dragSizes);
+    dragSizeSetting (first, { 0.1f });
+
     closeWindow (first);
     std::this_thread::sleep_for (1s);
     const auto windowClosed = IdleFigure::measure (10s);
@@ -236,6 +315,12 @@ int runBench()
                          first.processor.reset();
                          return 0; });
 
+    std::printf ("%-52s %8.2f s (%d knob strip decodes started, %d ran to their end%s)\n",
+                 "CPU, a 12-step drag of the size setting",
+                 drag.cpuSeconds,
+                 drag.decodesStarted,
+                 drag.decodesEnded,
+                 drag.sharp ? "" : "; the knobs show frames of another size");
     withWindow.printWithoutUnit ("CPU, window open, unit connected, default frames");
     windowClosed.printWithoutUnit ("CPU, the same with the window closed");
     bareWindow.printWithoutUnit ("CPU, window closed, a bare framework window open");
