@@ -116,7 +116,8 @@ private:
     void createLabels();
     void createKnobRow();
 
-    // The pictures, decoded on the workers.
+    // The pictures, decoded on the workers (ZentavoEditorPictures.cpp).
+    void startLoadingPictures();
     void loadingStripArrived (const juce::Image& loading);
     void meterBezelArrived (const juce::Image& bezel);
     void picturesArrived (const juce::Image& front, const juce::Image& frontGrey, const juce::Image& missing, const juce::Image& knobs);
