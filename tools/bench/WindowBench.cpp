@@ -287,13 +287,6 @@ int runBench()
     const auto windowBounds = onMessageThread ([&]
                                                { return first.window->getBounds(); });
 
-    // "Plugin size" dragged from the default 0.1 to 0.7, then set back.
-    std::vector<float> dragSizes;
-    for (int step = 1; step <= 12; ++step)
-        dragSizes.push_back (0.1f + 0.05f * static_cast<float> (step));
-    const auto drag = dragSizeSetting (first, dragSizes);
-    dragSizeSetting (first, { 0.1f });
-
     closeWindow (first);
     std::this_thread::sleep_for (1s);
     const auto windowClosed = IdleFigure::measure (10s);
@@ -315,12 +308,6 @@ int runBench()
                          first.processor.reset();
                          return 0; });
 
-    std::printf ("%-52s %8.2f s (%d knob strip decodes started, %d ran to their end%s)\n",
-                 "CPU, a 12-step drag of the size setting",
-                 drag.cpuSeconds,
-                 drag.decodesStarted,
-                 drag.decodesEnded,
-                 drag.sharp ? "" : "; the knobs show frames of another size");
     withWindow.printWithoutUnit ("CPU, window open, unit connected, default frames");
     windowClosed.printWithoutUnit ("CPU, the same with the window closed");
     bareWindow.printWithoutUnit ("CPU, window closed, a bare framework window open");
@@ -351,6 +338,34 @@ int runBench()
                          {
                              instance.processor.reset();
                              return 0; });
+    }
+
+    // "Plugin size" dragged from the default 0.1 to 0.7 in a window of its own, then set back; last
+    // of the window's figures, since the large strips it decodes leave the process's heap larger.
+    {
+        auto& dragged = instances.front();
+        onMessageThread ([&]
+                         {
+                             dragged.processor = std::make_unique<LumoraRCProcessor>();
+                             return 0; });
+        openWindow (dragged, 0);
+        std::vector<float> dragSizes;
+        for (int step = 1; step <= 12; ++step)
+            dragSizes.push_back (0.1f + 0.05f * static_cast<float> (step));
+        const auto drag = dragSizeSetting (dragged, dragSizes);
+        dragSizeSetting (dragged, { 0.1f });
+        closeWindow (dragged);
+        onMessageThread ([&]
+                         {
+                             dragged.processor.reset();
+                             return 0; });
+
+        std::printf ("%-52s %8.2f s (%d knob strip decodes started, %d ran to their end%s)\n",
+                     "CPU, a 12-step drag of the size setting",
+                     drag.cpuSeconds,
+                     drag.decodesStarted,
+                     drag.decodesEnded,
+                     drag.sharp ? "" : "; the knobs show frames of another size");
     }
 
     // Decoding each picture once more, as the first window of a process does on its workers; the
