@@ -97,6 +97,7 @@ bool listen (NativeSocket socket, int backlog);
 enum class Option
 {
     reuseAddress,
+    exclusiveAddress, // no other socket may bind the address, or a more specific one on its port
     broadcast,
     noDelay
 };

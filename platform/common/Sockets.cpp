@@ -206,6 +206,7 @@ void UdpSocket::close() noexcept { handle.reset(); }
 bool UdpSocket::setBroadcast (bool enabled) { return isOpen() && socketCalls::setOption (handle, socketCalls::Option::broadcast, enabled); }
 
 bool UdpSocket::setReuseAddress (bool enabled) { return isOpen() && socketCalls::setOption (handle, socketCalls::Option::reuseAddress, enabled); }
+bool UdpSocket::setExclusiveAddress() { return isOpen() && socketCalls::setOption (handle, socketCalls::Option::exclusiveAddress, true); }
 
 bool UdpSocket::bind (Ipv4Address address, std::uint16_t port) { return isOpen() && socketCalls::bind (handle, address, port); }
 

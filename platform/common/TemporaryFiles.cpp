@@ -1,6 +1,7 @@
 #include "TemporaryFiles.h"
 
 #include "platform/FileEntries.h"
+#include "platform/PrivateFiles.h"
 
 namespace platform
 {
@@ -38,9 +39,9 @@ namespace
         }
     }
 
-    bool writeAndClearLeftovers (const juce::File& target, std::string_view content, Durability durability, bool replace)
+    bool writeAndClearLeftovers (const juce::File& target, std::string_view content, Durability durability, bool replace, temporaryFiles::Readers readers = temporaryFiles::Readers::asUsual)
     {
-        if (! temporaryFiles::writeThrough (target, content, durability, replace))
+        if (! temporaryFiles::writeThrough (target, content, durability, replace, readers))
             return false;
 
         removeLeftovers (target);
@@ -56,6 +57,16 @@ bool replaceFileContent (const juce::File& target, std::string_view content, Dur
 bool writeNewFile (const juce::File& target, std::string_view content, Durability durability)
 {
     return writeAndClearLeftovers (target, content, durability, false);
+}
+
+bool writeNewPrivateFile (const juce::File& file, std::string_view content)
+{
+    return writeAndClearLeftovers (file, content, Durability::powerCut, false, temporaryFiles::Readers::ownerOnly);
+}
+
+bool replacePrivateFile (const juce::File& file, std::string_view content)
+{
+    return writeAndClearLeftovers (file, content, Durability::powerCut, true, temporaryFiles::Readers::ownerOnly);
 }
 
 bool isTemporaryFileName (const juce::String& name)

@@ -9,8 +9,15 @@ namespace platform::temporaryFiles
     ".new-" and a random number in lower-case hexadecimal digits. */
 juce::String nameFor (const juce::File& target, juce::Random& random);
 
+/** Who may read the file written. */
+enum class Readers
+{
+    asUsual, // as the system gives new files: on Linux as the user's file-creation mask allows
+    ownerOnly // the user alone, from the file's first byte on
+};
+
 /** The system's part: writes the text into a new file beside the target, named by nameFor, which
     then takes the target's name, over an existing target only with replace. False, and nothing
     left behind, when any step failed. */
-bool writeThrough (const juce::File& target, std::string_view content, Durability durability, bool replace);
+bool writeThrough (const juce::File& target, std::string_view content, Durability durability, bool replace, Readers readers = Readers::asUsual);
 }

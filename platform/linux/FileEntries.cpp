@@ -1,4 +1,5 @@
 #include "platform/FileEntries.h"
+#include "platform/PrivateFiles.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -193,6 +194,33 @@ bool isSameFile (const juce::File& first, const juce::File& second)
            && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+namespace
+{
+    /** The whole content of an opened regular file of at most maxBytes. */
+    std::optional<std::string> readOpenedFile (const Descriptor& descriptor, size_t maxBytes)
+    {
+        std::string content;
+        char buffer[65536];
+
+        for (;;)
+        {
+            const auto count = ::read (descriptor.get(), buffer, sizeof (buffer));
+            if (count < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+                return std::nullopt;
+            }
+            if (count == 0)
+                return content;
+
+            content.append (buffer, static_cast<size_t> (count));
+            if (content.size() > maxBytes)
+                return std::nullopt;
+        }
+    }
+}
+
 std::optional<std::string> readRegularFile (const juce::File& file, size_t maxBytes)
 {
     // A link is followed, to a regular file only: what it leads to is looked at first, so that no
@@ -210,24 +238,21 @@ std::optional<std::string> readRegularFile (const juce::File& file, size_t maxBy
     if (::fstat (descriptor.get(), &info) != 0 || ! S_ISREG (info.st_mode) || static_cast<size_t> (info.st_size) > maxBytes)
         return std::nullopt;
 
-    std::string content;
-    char buffer[65536];
+    return readOpenedFile (descriptor, maxBytes);
+}
 
-    for (;;)
-    {
-        const auto count = ::read (descriptor.get(), buffer, sizeof (buffer));
-        if (count < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-        if (count == 0)
-            return content;
+std::optional<std::string> readPrivateFile (const juce::File& file, size_t maxBytes)
+{
+    // Never through a link: whoever may write the folder could point one at another user's file.
+    auto descriptor = openPath (file, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+    if (! descriptor.isOpen())
+        return std::nullopt;
 
-        content.append (buffer, static_cast<size_t> (count));
-        if (content.size() > maxBytes)
-            return std::nullopt;
-    }
+    struct stat info = {};
+    if (::fstat (descriptor.get(), &info) != 0 || ! S_ISREG (info.st_mode) || info.st_uid != ::geteuid()
+        || (info.st_mode & (S_IRWXG | S_IRWXO)) != 0 || static_cast<size_t> (info.st_size) > maxBytes)
+        return std::nullopt;
+
+    return readOpenedFile (descriptor, maxBytes);
 }
 }

@@ -42,11 +42,11 @@ namespace
         int value = -1;
     };
 
-    FileHandle openFile (const juce::File& file, int flags)
+    FileHandle openFile (const juce::File& file, int flags, mode_t mode = 0666)
     {
         int descriptor = -1;
         do
-            descriptor = ::open (file.getFullPathName().toRawUTF8(), flags | O_CLOEXEC, 0666);
+            descriptor = ::open (file.getFullPathName().toRawUTF8(), flags | O_CLOEXEC, mode);
         while (descriptor < 0 && errno == EINTR);
         return FileHandle (descriptor);
     }
@@ -68,13 +68,15 @@ namespace
     }
 
     /** A new, empty file beside the target whose name nobody uses yet. */
-    std::pair<juce::File, FileHandle> createTemporaryBeside (const juce::File& target)
+    std::pair<juce::File, FileHandle> createTemporaryBeside (const juce::File& target, temporaryFiles::Readers readers)
     {
+        // A file for the owner alone is made so: a reader never meets it open to others for a moment.
+        const mode_t mode = readers == temporaryFiles::Readers::ownerOnly ? 0600 : 0666;
         juce::Random random;
         for (int attempt = 0; attempt < 16; ++attempt)
         {
             auto file = target.getSiblingFile (temporaryFiles::nameFor (target, random));
-            auto handle = openFile (file, O_WRONLY | O_CREAT | O_EXCL);
+            auto handle = openFile (file, O_WRONLY | O_CREAT | O_EXCL, mode);
             if (handle.isOpen())
                 return std::make_pair (file, std::move (handle));
             if (errno != EEXIST)
@@ -91,9 +93,9 @@ namespace
     }
 }
 
-bool temporaryFiles::writeThrough (const juce::File& target, std::string_view content, Durability durability, bool replace)
+bool temporaryFiles::writeThrough (const juce::File& target, std::string_view content, Durability durability, bool replace, Readers readers)
 {
-    auto [temporary, handle] = createTemporaryBeside (target);
+    auto [temporary, handle] = createTemporaryBeside (target, readers);
     if (! handle.isOpen())
         return false;
 

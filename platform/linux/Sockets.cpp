@@ -197,6 +197,11 @@ namespace socketCalls
         if (option == Option::noDelay)
             return ::setsockopt (socket, IPPROTO_TCP, TCP_NODELAY, &value, sizeof (value)) == 0;
 
+        // Linux lets no other socket bind a port taken without address reuse, not even on one of
+        // its more specific addresses: exclusive already.
+        if (option == Option::exclusiveAddress)
+            return true;
+
         const int name = option == Option::broadcast ? SO_BROADCAST : SO_REUSEADDR;
         return ::setsockopt (socket, SOL_SOCKET, name, &value, sizeof (value)) == 0;
     }

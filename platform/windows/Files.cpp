@@ -78,8 +78,9 @@ namespace
     }
 }
 
-bool temporaryFiles::writeThrough (const juce::File& target, std::string_view content, Durability durability, bool replace)
+bool temporaryFiles::writeThrough (const juce::File& target, std::string_view content, Durability durability, bool replace, Readers)
 {
+    // A new file in the user's own profile folders inherits their protection: the user's alone.
     auto [temporary, handle] = createTemporaryBeside (target);
     if (! handle.isOpen())
         return false;

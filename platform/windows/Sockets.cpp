@@ -338,6 +338,11 @@ namespace socketCalls
         if (option == Option::noDelay)
             return ::setsockopt (native (socket), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*> (&value), sizeof (value)) == 0;
 
+        // Without it, a process of the same user may bind 127.0.0.1 or an interface's own address
+        // on a port bound to 0.0.0.0, and receive what is sent to that address from then on.
+        if (option == Option::exclusiveAddress)
+            return ::setsockopt (native (socket), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*> (&value), sizeof (value)) == 0;
+
         const int name = option == Option::broadcast ? SO_BROADCAST : SO_REUSEADDR;
         return ::setsockopt (native (socket), SOL_SOCKET, name, reinterpret_cast<const char*> (&value), sizeof (value)) == 0;
     }

@@ -197,6 +197,9 @@ public:
 
     bool setBroadcast (bool enabled);
     bool setReuseAddress (bool enabled);
+    /** Before bind: no other socket may bind the port afterwards, not even on a more specific
+        address of this machine (Windows lets one, unless told). */
+    bool setExclusiveAddress();
     bool bind (Ipv4Address address, std::uint16_t port);
     std::uint16_t localPort() const;
 
