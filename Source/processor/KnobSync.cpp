@@ -71,15 +71,46 @@ std::string KnobSync::buildQueuedRequest (const std::vector<int>& queue, const S
         pairs.push_back ({ control, *unitValue });
         lastSentValues[static_cast<size_t> (index)] = currentValues[static_cast<size_t> (index)];
         sendPending[static_cast<size_t> (index)] = false;
+        sentAt[static_cast<size_t> (index)] = Clock::now();
+        sentUnitValues[static_cast<size_t> (index)] = *unitValue;
     }
 
     return buildKnobRequest (pairs);
+}
+
+void KnobSync::takeUnitValue (int knob, const StateMessage::Row& row)
+{
+    const auto slot = static_cast<size_t> (knob);
+    sendPending[slot] = false;
+
+    if (const auto value = pluginValueOf (row))
+    {
+        processor.setParameterNotifyingHost (knob, *value);
+        panel.getKnobs()[slot]->setValue (*value, juce::sendNotificationSync);
+        panel.showUnitValue (knob, row[StateMessage::value]);
+    }
+}
+
+bool KnobSync::wasTurnedOnUnit (size_t slot, const std::optional<UnitRows::TurnedInGap>& turnedInGap) const
+{
+    const auto control = static_cast<size_t> (KnobMap::controlOf[slot]);
+    if (! turnedInGap.has_value() || ! turnedInGap->controls[control])
+        return false;
+
+    // A value this side changed, or sent shortly before or during the gap and not yet shown by the
+    // unit then, is this side's: the unit shows it, or is still to; taken from the unit, it would
+    // fight the host's latest.
+    const bool changedHere = sendPending[slot] || currentValues[slot] != lastSentValues[slot] || globalData.parameterChanged[slot].isRaised();
+    const bool sentLately = sentAt[slot] + sentJustBeforeGap >= turnedInGap->heardBefore
+                            && sentUnitValues[slot] != turnedInGap->before[control][StateMessage::value];
+    return ! changedHere && ! sentLately;
 }
 
 int KnobSync::syncKnobsWithDevice()
 {
     const auto& knobs = panel.getKnobs();
     const auto rows = receiver.getDeviceRows();
+    const auto turnedInGap = receiver.getUnitRows().takeTurnedInGap();
     recomputeKnobScale (rows);
 
     std::vector<int> queue;
@@ -93,18 +124,18 @@ int KnobSync::syncKnobsWithDevice()
         {
             // Turned on the unit: the unit's value wins, and the host hears of it.
             globalData.knobIndicators[slot] = true;
-            sendPending[slot] = false;
-
-            if (const auto value = pluginValueOf (row))
-            {
-                processor.setParameterNotifyingHost (k, *value);
-                knobs[slot]->setValue (*value, juce::sendNotificationSync);
-                panel.showUnitValue (k, row[StateMessage::value]);
-            }
+            takeUnitValue (k, row);
             continue;
         }
 
         globalData.knobIndicators[slot] = false;
+
+        if (wasTurnedOnUnit (slot, turnedInGap))
+        {
+            // Turned while nothing was heard, its mark gone by now: taken as on first contact.
+            takeUnitValue (k, row);
+            continue;
+        }
 
         if (sendPending[slot] || currentValues[slot] != lastSentValues[slot])
         {

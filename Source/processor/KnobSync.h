@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,8 +23,16 @@
 class KnobSync
 {
 public:
+    using Clock = std::chrono::steady_clock;
+
     static constexpr int valueSlots = KnobMap::slotCount;
     static constexpr int requestPacingMs = 100;
+
+    /** A value sent this shortly before a gap in the unit's state, or during it, that the unit did
+        not yet show before the gap may still be on its way: a knob whose value differs after the
+        gap is then taken for this side's change, not for a turn on the unit, and is left to the
+        value sent. */
+    static constexpr std::chrono::milliseconds sentJustBeforeGap { 1000 };
 
     KnobSync (juce::AudioProcessor& processor,
               GlobalData& globalData,
@@ -58,6 +67,10 @@ private:
     void recomputeKnobScale (const StateMessage::Rows& rows);
     std::string buildQueuedRequest (const std::vector<int>& queue, const StateMessage::Rows& rows);
     std::optional<float> unitValueToSend (int index, const StateMessage::Row& row) const;
+    /** The unit's value of a knob becomes the plug-in's and the host's, as for a turn on the unit. */
+    void takeUnitValue (int knob, const StateMessage::Row& row);
+    /** Whether a knob that changed across a gap in the unit's state was turned on the unit. */
+    bool wasTurnedOnUnit (size_t slot, const std::optional<UnitRows::TurnedInGap>& turnedInGap) const;
 
     juce::AudioProcessor& processor;
     GlobalData& globalData;
@@ -71,6 +84,8 @@ private:
     std::array<float, valueSlots> currentValues {};
     std::array<float, valueSlots> lastSentValues {};
     std::array<bool, valueSlots> sendPending {}; // queued and not yet sent: survives the pacing
+    std::array<Clock::time_point, valueSlots> sentAt {}; // when each value last went into a request
+    std::array<float, valueSlots> sentUnitValues {}; // and the unit's value it carried
     StateMessage::Rows previousRows {};
     std::array<float, valueSlots> knobScale {};
     std::atomic<bool> deviceReady { false };

@@ -2,26 +2,50 @@
 
 #include "StateMessage.h"
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 /** The unit's rows as last received, and whether they still describe the unit. Rows that were on
     their way before the last upload was answered, or before the processor turned to another unit,
     describe a unit that no longer is: taken over, they would undo the upload or carry the old
     unit's values to the new one. A receive or request takes a ticket when it starts; its rows
-    count only while no upload or change of unit came after that. */
+    count only while no upload or change of unit came after that.
+
+    The unit marks a control turned on it as changed for a few of its messages only. Rows that come
+    after a gap in what was heard (the port's holder ended or stalled, the receive was late) may no
+    longer carry the mark of a turn made in the gap: the controls whose value differs from the
+    rows heard before the gap are kept as turned in it, until the synchronisation takes them. */
 class UnitRows
 {
 public:
     using Rows = StateMessage::Rows;
     using Ticket = std::uint64_t;
+    using Clock = std::chrono::steady_clock;
+
+    /** Rows that come this long after the ones before count as coming after a gap: shorter than
+        the unit marks a turned control, so that no mark can be missed unseen. */
+    static constexpr std::chrono::milliseconds gap { 150 };
+
+    /** The controls that changed without the unit's mark across a gap. */
+    struct TurnedInGap
+    {
+        std::array<bool, StateMessage::rowCount> controls {};
+        Rows before {}; // the last rows heard before the gap
+        Clock::time_point heardBefore; // when they came
+    };
 
     /** Taken when a receive or request starts. */
     Ticket ticket() const;
 
     /** Stores rows read by the receive or request of this ticket; rows of an outdated ticket are
         dropped. True when they were stored. */
-    bool store (const Rows& rows, Ticket ticket);
+    bool store (const Rows& rows, Ticket ticket, Clock::time_point now = Clock::now());
+
+    /** The controls turned in gaps since the last call, and forgets them; nothing when none. */
+    std::optional<TurnedInGap> takeTurnedInGap();
 
     Rows get() const;
 
@@ -45,4 +69,6 @@ private:
     Ticket epoch = 1;
     Ticket rowsTicket = 0;
     int uploadsOnTheirWay = 0;
+    std::optional<Clock::time_point> storedAt; // when the rows came, unless they no longer count
+    std::optional<TurnedInGap> turnedInGap;
 };

@@ -1,5 +1,6 @@
 #include "Source/PluginProcessor.h"
 #include "Source/unit/KnobMap.h"
+#include "Source/unit/UnitRows.h"
 #include "support/FakeUnit.h"
 #include "support/OwnTime.h"
 #include "support/ThreadedSuite.h"
@@ -279,6 +280,45 @@ TEST_F (ConnectedProcessor, MovesAKnobTheUnitChangedAndTellsTheHost)
     tickAndSettle();
     tickAndSettle();
     EXPECT_FALSE (data().knobIndicators[2]);
+}
+
+TEST_F (ConnectedProcessor, TakesAKnobTurnedWhileNothingWasHeardUnlessThisSideChangedIt)
+{
+    connect();
+
+    // Nothing is heard for longer than the unit marks a turn: a holder of the port that ended or
+    // stalled. Knob 3 is turned here as the state stops, its request slow to land; the host
+    // automates knob 4 meanwhile.
+    unit.holdNextKnobRequest (std::chrono::milliseconds (100));
+    unit.set (&FakeUnit::Shared::silent, true);
+    const auto silentFrom = std::chrono::steady_clock::now();
+    processor->getKnob (3)->setValue (0.3);
+    tickAndSettle();
+    processor->setParameter (4, 0.6f);
+    while (std::chrono::steady_clock::now() < silentFrom + 2 * UnitRows::gap)
+        tickAndSettle (true);
+
+    // When the state comes again, knob 2 was turned on the unit, its mark long gone. Knobs 3 and 4
+    // show other values than before as well: what this side sent, or a step the unit went through
+    // on its way there.
+    auto turned = unit.rows();
+    turned[5] = { 80, 100, 0, 0, 0 }; // knob 2
+    turned[7] = { 20, 100, 0, 0, 0 }; // knob 3
+    turned[9] = { 80, 100, 0, 0, 0 }; // knob 4
+    unit.setRows (turned);
+    clearHeard();
+    unit.set (&FakeUnit::Shared::silent, false);
+    for (int i = 0; i < 4; ++i)
+        tickAndSettle();
+
+    EXPECT_FLOAT_EQ (knob (2), 0.8f) << "the turn made while nothing was heard was lost";
+    const auto heard = ears.changes();
+    EXPECT_NE (std::find (heard.begin(), heard.end(), std::pair<int, float> (2, 0.8f)), heard.end()) << "the host did not hear of it";
+    EXPECT_FALSE (data().knobIndicators[2]) << "the lamp shows only what the unit marks";
+
+    EXPECT_FLOAT_EQ (knob (3), 0.3f) << "the value sent as the gap began was fought";
+    EXPECT_FLOAT_EQ (knob (4), 0.6f) << "the host's value of the gap was fought";
+    EXPECT_EQ (unit.rows()[9][0], 60) << "the host's value of the gap did not reach the unit";
 }
 
 TEST_F (ConnectedProcessor, SkipsUnitRowsWithoutAUsableRange)

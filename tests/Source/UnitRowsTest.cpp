@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 LUMORA_FAST_TESTS;
 
 namespace
@@ -60,4 +62,59 @@ TEST (UnitRows, DropRowsOfAUnitThatIsNoLongerTheOneInUse)
     EXPECT_FALSE (rows.areCurrent());
     EXPECT_TRUE (rows.store (rowsWithValue (30), rows.ticket()));
     EXPECT_TRUE (rows.areCurrent());
+}
+
+TEST (UnitRows, KeepWhatChangedWithoutTheUnitsMarkAcrossAGapUntilItIsTaken)
+{
+    using namespace std::chrono_literals;
+    const UnitRows::Clock::time_point start { 1h };
+    const auto after = [start] (std::chrono::milliseconds elapsed)
+    { return start + elapsed; };
+
+    const auto turned = [] (UnitRows::Rows rows, size_t control, float value, bool marked)
+    {
+        rows[control][StateMessage::value] = value;
+        rows[control][StateMessage::changed] = marked ? 1.0f : 0.0f;
+        return rows;
+    };
+    const auto before = rowsWithValue (10);
+
+    struct Case
+    {
+        const char* what;
+        std::chrono::milliseconds next;
+        UnitRows::Rows rows;
+        bool interruptedBy = false; // an upload between the two
+        std::optional<size_t> turnedControl;
+    };
+    const Case cases[] {
+        { "a gap, a control changed", UnitRows::gap + 1ms, turned (before, 3, 50, false), false, 3 },
+        { "no gap: this side's change, or one the mark still tells", UnitRows::gap, turned (before, 3, 50, false), false, std::nullopt },
+        { "a gap, but the mark still tells", 400ms, turned (before, 3, 50, true), false, std::nullopt },
+        { "a gap, nothing changed", 400ms, before, false, std::nullopt },
+        { "a gap across an upload, whose values differ too", 400ms, turned (before, 3, 50, false), true, std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        UnitRows rows;
+        ASSERT_TRUE (rows.store (before, rows.ticket(), start));
+        if (c.interruptedBy)
+        {
+            rows.beginUpload();
+            rows.endUpload();
+        }
+        ASSERT_TRUE (rows.store (c.rows, rows.ticket(), after (c.next)));
+
+        const auto taken = rows.takeTurnedInGap();
+        ASSERT_EQ (taken.has_value(), c.turnedControl.has_value());
+        if (c.turnedControl.has_value())
+        {
+            for (size_t control = 0; control < taken->controls.size(); ++control)
+                EXPECT_EQ (taken->controls[control], control == *c.turnedControl) << control;
+            EXPECT_EQ (taken->heardBefore, start);
+            EXPECT_FALSE (rows.takeTurnedInGap().has_value()) << "taken once";
+        }
+    }
 }
