@@ -172,7 +172,7 @@ void LumoraRCProcessor::refreshDeviceInfo()
     connection.link().setAddress (globalData.deviceIp.get());
 
     // Nothing that came from or was on its way to the previous unit counts any more.
-    receiver.getUnitRows().invalidate();
+    receiver.beginWithUnit();
     exchange.abandonRowsWait();
     unitInfo.abandonPortRead();
     knobSync.setDeviceReady (false);

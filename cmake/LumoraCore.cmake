@@ -7,6 +7,7 @@ add_library(lumora_juce STATIC)
 target_link_libraries(lumora_juce
     PRIVATE
         juce::juce_audio_processors
+        juce::juce_cryptography
         juce::juce_gui_extra
         lumora_image_libs
     PUBLIC

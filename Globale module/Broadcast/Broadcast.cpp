@@ -301,6 +301,17 @@ void Broadcast::stopListening()
         port->cancel (id);
 }
 
+StateSilence Broadcast::stateSilence() const
+{
+    const std::scoped_lock lock (stateMutex);
+    return statePort != nullptr ? statePort->silenceCause() : StateSilence::nothingArrives;
+}
+
+int Broadcast::statePortNumber() const
+{
+    return globalData != nullptr ? globalData->devicePort.load() : 0;
+}
+
 Broadcast::DiscoveryResult Broadcast::latestAnswers() const
 {
     const std::scoped_lock lock (listMutex);

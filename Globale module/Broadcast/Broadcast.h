@@ -81,6 +81,13 @@ public:
     /** Ends an open listenForDeviceState: its onState is neither called nor running afterwards. */
     void stopListening();
 
+    /** Why no state datagram may reach this process on the unit's port, as far as its receive
+        there can tell (StatePort::silenceCause); nothing arrives while the port was never opened. */
+    StateSilence stateSilence() const;
+
+    /** The port the unit's state is taken on (GlobalData::devicePort), 0 for none. */
+    int statePortNumber() const;
+
     /** The answers of the latest discovery, entries 1 .. count, as one consistent copy. Entries
         behind the count are empty: every discovery starts from empty lists. */
     DiscoveryResult latestAnswers() const;
@@ -116,7 +123,7 @@ private:
     /** The process's receive on GlobalData::devicePort, kept while this object uses that port. */
     std::shared_ptr<StatePort> statePortInUse();
 
-    std::mutex stateMutex; // guards statePort and the open listen
+    mutable std::mutex stateMutex; // guards statePort and the open listen
     std::shared_ptr<StatePort> statePort;
     std::shared_ptr<StatePort> listenPort;
     StatePort::ListenId listenId = 0;

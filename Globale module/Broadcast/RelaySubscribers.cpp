@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-bool RelaySubscribers::renew (platform::Ipv4Address address, std::uint16_t port, Clock::time_point now)
+bool RelaySubscribers::renew (platform::Ipv4Address address, std::uint16_t port, const StateRelay::Subscription& subscription, Clock::time_point now)
 {
     if (! StateRelay::isLoopback (address) || port == 0)
         return false;
@@ -11,6 +11,8 @@ bool RelaySubscribers::renew (platform::Ipv4Address address, std::uint16_t port,
     {
         if (subscriber.address == address && subscriber.port == port)
         {
+            // A renewal may name other units, or come from a new socket on the same port.
+            subscriber.subscription = subscription;
             subscriber.renewed = now;
             return true;
         }
@@ -20,7 +22,7 @@ bool RelaySubscribers::renew (platform::Ipv4Address address, std::uint16_t port,
     if (subscribers.size() >= maxSubscribers)
         return false;
 
-    subscribers.push_back ({ address, port, now });
+    subscribers.push_back ({ address, port, subscription, now });
     return true;
 }
 

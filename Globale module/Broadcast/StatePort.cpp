@@ -1,5 +1,8 @@
 #include "StatePort.h"
 
+#include "RelayKey.h"
+
+#include "platform/PrivateFiles.h"
 #include "platform/ThreadNames.h"
 
 #include <algorithm>
@@ -34,8 +37,8 @@ std::shared_ptr<StatePort> StatePort::forPort (std::uint16_t port)
         return existing;
 
     // Another process of the machine may hold the port: then this one hears it through that one.
-    auto socket = platform::UdpSocket::create();
-    const bool holding = socket.bind (0, port);
+    auto socket = bindPort (port);
+    const bool holding = socket.isOpen();
     if (! holding)
     {
         socket = platform::UdpSocket::create();
@@ -63,10 +66,19 @@ int StatePort::openPorts()
                                             { return ! entry.second.expired(); }));
 }
 
+platform::UdpSocket StatePort::bindPort (std::uint16_t port)
+{
+    auto socket = platform::UdpSocket::create();
+    socket.setExclusiveAddress();
+    if (! socket.bind (0, port))
+        socket.close();
+    return socket;
+}
+
 StatePort::StatePort (std::uint16_t portToUse, platform::UdpSocket socketToUse, bool holdingPort)
     : port (portToUse)
-    , socket (std::move (socketToUse))
     , holding (holdingPort)
+    , socket (std::move (socketToUse))
     , thread ([this] (std::stop_token stop)
               { run (stop); })
 {
@@ -85,6 +97,10 @@ StatePort::ListenId StatePort::listen (platform::Ipv4Address unit, Clock::time_p
     const std::scoped_lock lock (mutex);
     const auto id = ++lastId;
     listens.push_back ({ id, unit, deadline, std::move (onState) });
+
+    // A unit the holder does not yet pass on to this process is asked for at once.
+    if (wanted.insert_or_assign (unit, Clock::now()).second)
+        renewSoon = true;
     return id;
 }
 
@@ -130,52 +146,117 @@ std::optional<StatePort::Listen> StatePort::takeNextAnswered (bool fromSomeone, 
 
 std::optional<StatePort::Heard> StatePort::holderReceived (std::string_view datagram, platform::Ipv4Address sender, std::uint16_t senderPort, Clock::time_point now)
 {
-    if (datagram == StateRelay::subscription)
+    // The relay's own messages are never a unit's state, whoever sent them.
+    if (StateRelay::isRelayMessage (datagram))
     {
-        subscribers.renew (sender, senderPort, now);
+        if (StateRelay::isLoopback (sender) && datagram.starts_with (StateRelay::subscriptionMagic))
+            answerSubscription (datagram, sender, senderPort, now);
         return std::nullopt;
     }
 
-    // Every datagram, not only this process's units': the subscribers pick their own units' out.
-    const auto& alive = subscribers.alive (now);
-    if (! alive.empty())
-    {
-        const auto relayed = StateRelay::wrap (sender, senderPort, datagram);
-        for (const auto& subscriber : alive)
-            socket.sendTo (relayed, subscriber.address, subscriber.port);
-    }
-
+    passOn (datagram, sender, senderPort, now);
     return Heard { sender, datagram };
 }
 
-std::optional<StatePort::Heard> StatePort::subscriberReceived (std::string_view datagram, platform::Ipv4Address sender, std::uint16_t senderPort) const
+void StatePort::answerSubscription (std::string_view datagram, platform::Ipv4Address sender, std::uint16_t senderPort, Clock::time_point now)
 {
-    // Only the holder sends from the port itself on this machine.
+    // Only the user's own processes can tag a subscription with the user's key: nobody else takes
+    // a place, and nobody else is passed the unit's state.
+    const StateRelay::Link link { port, senderPort };
+    const auto subscription = key.has_value() ? StateRelay::readSubscription (*key, link, datagram) : std::nullopt;
+    if (! subscription.has_value())
+    {
+        socket.sendTo (StateRelay::refusal, sender, senderPort);
+        return;
+    }
+
+    const bool taken = subscribers.renew (sender, senderPort, *subscription, now);
+    const auto answer = taken ? StateRelay::Answer::taken : StateRelay::Answer::full;
+    socket.sendTo (StateRelay::writeAnswer (*key, link, subscription->session, answer), sender, senderPort);
+}
+
+void StatePort::passOn (std::string_view datagram, platform::Ipv4Address sender, std::uint16_t senderPort, Clock::time_point now)
+{
+    if (! key.has_value())
+        return;
+
+    // Each subscriber gets only its own units' datagrams: a flood to the port is not multiplied.
+    for (const auto& subscriber : subscribers.alive (now))
+        if (subscriber.subscription.wants (sender))
+            socket.sendTo (StateRelay::wrap (*key, { port, subscriber.port }, subscriber.subscription.session, sender, senderPort, datagram),
+                           subscriber.address,
+                           subscriber.port);
+}
+
+std::optional<StatePort::Heard> StatePort::subscriberReceived (std::string_view datagram, platform::Ipv4Address sender, std::uint16_t senderPort, Clock::time_point now)
+{
+    // Only the holder sends from the port itself on this machine; what it sends counts only when
+    // tagged with the user's key for this subscriber.
     if (sender != StateRelay::loopback || senderPort != port)
         return std::nullopt;
 
-    const auto relayed = StateRelay::unwrap (datagram);
-    if (! relayed.has_value())
-        return std::nullopt;
+    if (key.has_value())
+    {
+        const StateRelay::Link link { port, ownPort };
+        if (const auto relayed = StateRelay::unwrap (*key, link, session, datagram))
+        {
+            contact.believed (now);
+            return Heard { relayed->sender, relayed->datagram };
+        }
 
-    return Heard { relayed->sender, relayed->datagram };
+        if (const auto answer = StateRelay::readAnswer (*key, link, session, datagram))
+        {
+            contact.believed (now, *answer);
+            return std::nullopt;
+        }
+    }
+
+    if (StateRelay::isRelayMessage (datagram))
+        contact.notBelieved (now);
+    return std::nullopt;
 }
 
-void StatePort::renewOrTakeOver (Clock::time_point now)
+StateRelay::Subscription StatePort::wantedUnits (Clock::time_point now)
+{
+    StateRelay::Subscription subscription;
+    subscription.session = session;
+
+    const std::scoped_lock lock (mutex);
+    std::erase_if (wanted, [now] (const auto& unit)
+                   { return now - unit.second > StateRelay::subscriptionLife; });
+    for (const auto& unit : wanted)
+        if (subscription.unitCount < StateRelay::maxUnits)
+            subscription.units[subscription.unitCount++] = unit.first;
+    return subscription;
+}
+
+void StatePort::subscribe (Clock::time_point now)
 {
     nextRenewal = now + StateRelay::renewal;
+    if (key.has_value())
+        socket.sendTo (StateRelay::writeSubscription (*key, { port, ownPort }, wantedUnits (now)), StateRelay::loopback, port);
+}
 
-    // A port that can be bound again has lost its holder. The first of its subscribers to bind it
-    // holds it from now on; the others subscribe to that one at their next renewal.
-    auto own = platform::UdpSocket::create();
-    if (own.bind (0, port))
+void StatePort::keepInContact (Clock::time_point now, bool listensWait)
+{
+    // A holder that ended frees the port at once; a renewal would find that up to its interval
+    // late, and the datagrams of that spell would be lost. So whenever the holder has passed
+    // nothing on for a moment while listens wait, the port is tried.
+    const bool quiet = listensWait && now - contact.lastBelieved() >= takeOverAfter;
+    const bool due = renewSoon.exchange (false) || now >= nextRenewal || (quiet && now - lastContactTry >= takeOverAfter);
+    if (! due)
+        return;
+    lastContactTry = now;
+
+    // The first of the subscribers to bind it holds it from now on; the others subscribe to that one.
+    if (auto own = bindPort (port); own.isOpen())
     {
         socket = std::move (own);
         holding = true;
         return;
     }
 
-    socket.sendTo (StateRelay::subscription, StateRelay::loopback, port);
+    subscribe (now);
 }
 
 void StatePort::run (std::stop_token stop)
@@ -185,20 +266,27 @@ void StatePort::run (std::stop_token stop)
     const platform::ShouldStop shouldStop = [&stop]
     { return stop.stop_requested(); };
 
+    // Read here, not where the port is opened: that may be the message thread.
+    if (const auto keyFile = RelayKey::file())
+        key = RelayKey::load (*keyFile);
+    if (! platform::fillWithSecureRandomBytes (session.data(), session.size()))
+        key.reset(); // without a session of its own no message could be told apart from a replay
+    ownPort = holding ? 0 : socket.localPort();
+
     // Room for a passed-on datagram: the header and the 2047 bytes that are read of any datagram.
-    std::vector<char> buffer (StateRelay::headerSize + stateBufferSize, 0);
+    std::vector<char> buffer (StateRelay::passedOnHeaderSize + stateBufferSize, 0);
 
     while (! stop.stop_requested())
     {
-        // A wait never takes longer than a slice, so a renewal is at most that late.
-        if (! holding && Clock::now() >= nextRenewal)
-            renewOrTakeOver (Clock::now());
-
-        const auto wait = [this]
+        const auto [wait, listensWait] = [this]
         {
             const std::scoped_lock lock (mutex);
-            return nextWait (Clock::now());
+            return std::make_pair (nextWait (Clock::now()), ! listens.empty());
         }();
+
+        // A wait never takes longer than a slice, so a renewal is at most that late.
+        if (! holding)
+            keepInContact (Clock::now(), listensWait);
 
         const bool holder = holding;
         const auto capacity = holder ? stateBufferSize - 1 : buffer.size() - 1;
@@ -212,8 +300,9 @@ void StatePort::run (std::stop_token stop)
         {
             const std::string_view datagram (buffer.data(), received.size);
             heard = holder ? holderReceived (datagram, received.sender, received.senderPort, now)
-                           : subscriberReceived (datagram, received.sender, received.senderPort);
+                           : subscriberReceived (datagram, received.sender, received.senderPort, now);
         }
+        silence = holding ? StateSilence::nothingArrives : contact.silence (now);
 
         std::string_view text;
         if (heard.has_value())

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "HolderContact.h"
 #include "RelaySubscribers.h"
+
+#include "Globale module/GlobalData/StateSilence.h"
 #include "platform/Sockets.h"
 
 #include <juce_core/juce_core.h>
@@ -10,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -26,10 +30,12 @@
     are dropped, as they would be on a port nobody had bound.
 
     Only one process of the machine can bind the port. The process that has it holds it and
-    passes every datagram it receives there on to the machine's other processes that take state
-    on the port (StateRelay); any other process hears the port through the holder, from a loopback
-    socket of its own, and takes the port over when the holder has gone. Either way the listens
-    see each datagram as coming from its original sender.
+    passes the datagrams it receives there on to the user's other processes that take state on
+    the port, each only those of the units it asked for (StateRelay); any other process hears the
+    port through the holder, from a loopback socket of its own, and takes the port over when the
+    holder has gone. Either way the listens see each datagram as coming from its original sender.
+    Only a holder that tags what it passes on with the user's key (RelayKey) is believed; what
+    keeps the datagrams away when none come is told by silenceCause().
 
     The port is held by shared pointers: it lives while any instance uses it, and the last one
     to let go closes the socket and joins the thread. Every wait of the thread is bounded and
@@ -68,6 +74,14 @@ public:
         the port through another process. */
     bool holdsPort() const noexcept { return holding.load(); }
 
+    /** Why no datagram of a unit may reach the listens, as far as the port can tell now: nothing
+        arrives at all, or what keeps the holder's datagrams from this process. */
+    StateSilence silenceCause() const noexcept { return silence.load(); }
+
+    /** A subscriber tries to take the port over this soon after the holder last passed anything
+        on while listens wait, and then subscribes again to whoever took it. */
+    static constexpr std::chrono::milliseconds takeOverAfter { 100 };
+
 private:
     struct Listen
     {
@@ -86,26 +100,46 @@ private:
 
     StatePort (std::uint16_t port, platform::UdpSocket socket, bool holding);
 
+    /** A socket bound to the port, so that nobody else can bind any address of it; not open when
+        another socket has it. */
+    static platform::UdpSocket bindPort (std::uint16_t port);
+
     void run (std::stop_token stop);
-    /** The holder's part: notes a subscription, or passes a datagram on and gives it to the listens. */
+    /** The holder's part: answers a subscription, or passes a datagram on and gives it to the listens. */
     std::optional<Heard> holderReceived (std::string_view datagram, platform::Ipv4Address sender, std::uint16_t senderPort, Clock::time_point now);
-    /** A subscriber's part: only what the holder passed on, as from its original sender. */
-    std::optional<Heard> subscriberReceived (std::string_view datagram, platform::Ipv4Address sender, std::uint16_t senderPort) const;
-    /** A subscriber's renewal: takes the port over when it has become free, else subscribes again. */
-    void renewOrTakeOver (Clock::time_point now);
+    void answerSubscription (std::string_view datagram, platform::Ipv4Address sender, std::uint16_t senderPort, Clock::time_point now);
+    void passOn (std::string_view datagram, platform::Ipv4Address sender, std::uint16_t senderPort, Clock::time_point now);
+    /** A subscriber's part: only what the holder passed on for it, as from its original sender. */
+    std::optional<Heard> subscriberReceived (std::string_view datagram, platform::Ipv4Address sender, std::uint16_t senderPort, Clock::time_point now);
+    /** A subscriber's renewal, due every renewal and soon when the holder went quiet: takes the
+        port over when it has become free, else subscribes again. */
+    void keepInContact (Clock::time_point now, bool listensWait);
+    void subscribe (Clock::time_point now);
+    /** The units the listens asked for lately, those of the subscription. */
+    StateRelay::Subscription wantedUnits (Clock::time_point now);
     std::chrono::milliseconds nextWait (Clock::time_point now) const;
     /** The next listen that the datagram answers or whose wait has ended, out of the list. */
     std::optional<Listen> takeNextAnswered (bool fromSomeone, platform::Ipv4Address sender, Clock::time_point now, bool& withText);
 
     const std::uint16_t port;
-    platform::UdpSocket socket; // the port itself while holding, else a loopback socket; the thread's alone
     std::atomic<bool> holding;
-    RelaySubscribers subscribers; // the thread's alone
-    Clock::time_point nextRenewal {}; // the thread's alone
+    std::atomic<StateSilence> silence { StateSilence::nothingArrives };
+    std::atomic<bool> renewSoon { true }; // a listen asked for a unit the subscription lacks
+
+    // The thread's alone:
+    platform::UdpSocket socket; // the port itself while holding, else a loopback socket
+    std::optional<StateRelay::Key> key; // the user's, read when the thread starts
+    StateRelay::Session session {}; // this process's as a subscriber
+    std::uint16_t ownPort = 0; // the subscriber's loopback socket's
+    RelaySubscribers subscribers;
+    HolderContact contact;
+    Clock::time_point nextRenewal {};
+    Clock::time_point lastContactTry {};
 
     mutable std::mutex mutex;
     std::condition_variable callEnded;
     std::vector<Listen> listens;
+    std::map<platform::Ipv4Address, Clock::time_point> wanted; // each unit a listen asked for, and when
     ListenId lastId = 0;
     ListenId calling = 0; // the listen whose onState runs now, 0 for none
 

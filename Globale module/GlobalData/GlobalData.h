@@ -3,6 +3,7 @@
 #include "Guarded.h"
 #include "ProductDesignBase.h"
 #include "RequestFlag.h"
+#include "StateSilence.h"
 #include "WaitableFlag.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -49,6 +50,10 @@ public:
     std::atomic<bool> deviceConnected { false };
     RequestFlag deviceInfoRequest;
     RequestFlag refreshDeviceInfoRequest;
+    /** Why the unit's state does not reach this instance although the unit answers, and the port
+        it is awaited on (written first); none while it arrives. The window's notice follows them. */
+    std::atomic<StateSilence> stateSilence { StateSilence::none };
+    std::atomic<int> stateSilencePort { 0 };
 
     // Search and found units ----------------------------------------------------------------
     std::atomic<int> searchBusy { 0 };

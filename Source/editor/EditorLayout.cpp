@@ -97,6 +97,7 @@ EditorLayout computeEditorLayout (float requestedSize, const ProductDesignBase& 
     const auto firstKnobX = plan.knobCount > 0 ? plan.knobs[0].getX() : plan.firmwareLabel.getRight();
     plan.firmwareNoticeRoom = plan.firmwareLabel.withRight (std::min (firstKnobX, plan.firmwareLabel.getRight()))
                                   .withBottom (std::min (plan.bypass.getY(), plan.firmwareLabel.getBottom()));
+    plan.stateSilenceNotice = S (119, 4, 440, 11);
     plan.frontPanel = { 0, 0, scaledLength (800.0f, s), scaledLength (145.0f, s) };
 
     const auto F = [s] (float v)

@@ -42,6 +42,9 @@ struct EditorLayout
     /** Where the firmware notice's one line fits: from the label's corner to the first knob and
         down to the Bypass lamp, so that no screw, lamp or knob lies under its text. */
     juce::Rectangle<int> firmwareNoticeRoom;
+    /** The line of the notice that the unit's changes cannot reach the plug-in: along the top of
+        the front panel, from the first knob to the meter, above the knobs' dials. */
+    juce::Rectangle<int> stateSilenceNotice;
     juce::Rectangle<int> frontPanel;
     juce::Rectangle<float> notFoundPicture;
 };

@@ -41,6 +41,7 @@ ZentavoEditor::ZentavoEditor (LumoraRCProcessor& processorToUse,
     , addressEntry (*globalData, *productDesign, *tcpip, *broadcast, workers, pages, *okLook, *this)
     , deviceInfo (*globalData, *tcpip, workers)
     , firmware (*globalData, *productDesign, *tcpip, workers, pages)
+    , stateNotice (*globalData)
     , deviceDialogs (*globalData, *productDesign, *tcpip, *broadcast, pages, *this, *okLook)
 {
     // Creation order is the stacking order: later children lie above earlier ones.
@@ -141,6 +142,7 @@ void ZentavoEditor::createLabels()
         addAndMakeVisible (deviceInfo.getMacLabel (i));
     addAndMakeVisible (firmware.getFirmwareLabel());
     addAndMakeVisible (deviceInfo.getMacLabel (5));
+    addChildComponent (stateNotice.getLabel());
 }
 
 void ZentavoEditor::createKnobRow()
@@ -341,6 +343,7 @@ void ZentavoEditor::resized()
     ignoreZeroPresetToggle->setBounds (layout.ignoreZeroPresetToggle);
     ignoreZeroPresetLabel->setBounds (layout.ignoreZeroPresetLabel);
     firmware.placeNotice (layout);
+    stateNotice.place (layout);
 
     pages.applyAgain();
 
@@ -379,6 +382,7 @@ void ZentavoEditor::tick()
 
     // Also while Deactivate is on or the pictures load.
     deviceDialogs.adoptChosenDevice();
+    stateNotice.follow (pages.getPage() == GuiPage::main && ! pictureLoading.areImagesLoading());
 }
 
 void ZentavoEditor::tickWhileActive()

@@ -7,6 +7,7 @@
 #include "FrontPanelView.h"
 #include "PageControl.h"
 #include "PictureLoading.h"
+#include "StateSilenceNotice.h"
 
 #include "Source/editor/dialogs/DeviceChoiceDialogs.h"
 
@@ -151,6 +152,7 @@ private:
     AddressEntry addressEntry;
     DeviceInfoLabels deviceInfo;
     FirmwareNotice firmware;
+    StateSilenceNotice stateNotice;
     DeviceChoiceDialogs deviceDialogs;
 
     std::unique_ptr<PresetMain> presetPage;

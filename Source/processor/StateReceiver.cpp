@@ -1,5 +1,7 @@
 #include "StateReceiver.h"
 
+#include "Globale module/Load&Safe/WriteLog.h"
+
 StateReceiver::StateReceiver (GlobalData& globalDataToUse, UnitConnection& connectionToUse, const std::atomic<bool>& editorIsOpen)
     : globalData (globalDataToUse)
     , connection (connectionToUse)
@@ -64,10 +66,18 @@ bool StateReceiver::takeReceived (std::string_view text, UnitRows::Ticket ticket
     if (! text.empty())
     {
         parseDeviceState (text, ticket);
+        endSilence();
         return false;
     }
 
-    if (++emptyReceiveCount > missingReceivesBeforeTest)
+    // A silence long enough to tell is tested at once, not at the next count.
+    const bool silenceLongEnough = [this]
+    {
+        const std::scoped_lock lock (silenceMutex);
+        return silenceWatch.testDue (StateSilenceWatch::Clock::now());
+    }();
+
+    if (++emptyReceiveCount > missingReceivesBeforeTest || silenceLongEnough)
     {
         emptyReceiveCount = 0;
         return true;
@@ -77,8 +87,57 @@ bool StateReceiver::takeReceived (std::string_view text, UnitRows::Ticket ticket
 
 void StateReceiver::testConnection (std::stop_token stop)
 {
-    if (! connection.link().isReachable (stop) && ! stop.stop_requested() && ! globalData.pleaseExit)
+    const bool reachable = connection.link().isReachable (stop);
+    if (stop.stop_requested() || globalData.pleaseExit)
+        return;
+
+    if (reachable)
+        tellSilence();
+    else
         reportConnectionLost();
+}
+
+void StateReceiver::beginWithUnit()
+{
+    unitRows.invalidate();
+
+    const std::scoped_lock lock (silenceMutex);
+    silenceWatch.restart (StateSilenceWatch::Clock::now());
+    if (globalData.stateSilence.exchange (StateSilence::none) != StateSilence::none)
+        globalData.repaintRequest.raise();
+}
+
+void StateReceiver::tellSilence()
+{
+    // The link is asked first: it takes locks of its own.
+    auto cause = connection.link().stateSilence();
+    if (cause == StateSilence::none)
+        cause = StateSilence::nothingArrives;
+    const auto port = connection.link().statePort();
+
+    const std::scoped_lock lock (silenceMutex);
+    const bool first = silenceWatch.unitAnswers (StateSilenceWatch::Clock::now());
+    if (! silenceWatch.isTold())
+        return;
+
+    // While told, a later test brings the cause up to date: the port's holder may have changed.
+    globalData.stateSilencePort = port;
+    if (globalData.stateSilence.exchange (cause) != cause)
+        globalData.repaintRequest.raise();
+
+    if (first)
+        LUMORA_LOG (101, "The state of the unit " + juce::String (globalData.deviceIp.get()) + " does not reach this plug-in: " + describeStateSilence (cause, port), globalData.productDesign->productName);
+}
+
+void StateReceiver::endSilence()
+{
+    const std::scoped_lock lock (silenceMutex);
+    if (! silenceWatch.heard (StateSilenceWatch::Clock::now()))
+        return;
+
+    globalData.stateSilence = StateSilence::none;
+    globalData.repaintRequest.raise();
+    LUMORA_LOG (35, "The state of the unit " + juce::String (globalData.deviceIp.get()) + " arrives again on UDP port " + juce::String (globalData.stateSilencePort.load()), globalData.productDesign->productName);
 }
 
 void StateReceiver::reportConnectionLost()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StateSilenceWatch.h"
+
 #include "Source/unit/MeterAngleTable.h"
 #include "Source/unit/StateMessage.h"
 #include "Source/unit/UnitConnection.h"
@@ -16,8 +18,10 @@
 
 /** Takes the unit's state: one datagram (or an "/info" reply) at a time parsed into the unit's
     rows and the meter needle; missing datagrams are counted, and after more than ten of them a
-    connection test decides whether the unit is lost. Receives come from the receive thread and
-    from the workers that wait for rows, one at a time. */
+    connection test decides whether the unit is lost. A unit that answers while its state has not
+    come for a while is told of (GlobalData::stateSilence and the log), with what keeps the state
+    away as far as the receive knows, until the state comes again. Receives come from the receive
+    thread and from the workers that wait for rows, one at a time. */
 class StateReceiver
 {
 public:
@@ -41,6 +45,10 @@ public:
     /** The same for a message whose receive or request took this ticket when it started. */
     void parseDeviceState (std::string_view message, UnitRows::Ticket ticket);
 
+    /** A new unit, or the unit connected again: the rows received so far no longer count, and its
+        silence counts from now, with no notice standing. */
+    void beginWithUnit();
+
     UnitRows& getUnitRows() noexcept { return unitRows; }
     StateMessage::Rows getDeviceRows() const { return unitRows.get(); }
     const MeterAngleTable& getMeterAngleTable() const noexcept { return meterAngleTable; }
@@ -50,6 +58,8 @@ private:
     bool takeReceived (std::string_view text, UnitRows::Ticket ticket);
     void testConnection (std::stop_token stop);
     void reportConnectionLost();
+    void endSilence();
+    void tellSilence();
 
     GlobalData& globalData;
     UnitConnection& connection;
@@ -58,6 +68,8 @@ private:
     UnitRows unitRows;
     std::mutex receiveMutex; // one state receive at a time, whichever thread asks
     std::atomic<int> emptyReceiveCount { 0 };
+    std::mutex silenceMutex; // the watch, and the notice it decides on, change together
+    StateSilenceWatch silenceWatch;
     MeterAngleTable meterAngleTable;
     std::mutex needleMutex; // receives and "/info" replies move the needle from different workers
     NeedleSmoother needleSmoother;

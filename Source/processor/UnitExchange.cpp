@@ -26,7 +26,7 @@ UnitExchange::UnitExchange (InstanceServices& servicesToUse,
 void UnitExchange::followConnection (bool connected)
 {
     if (connected && ! wasConnected)
-        receiver.getUnitRows().invalidate();
+        receiver.beginWithUnit();
     wasConnected = connected;
 }
 

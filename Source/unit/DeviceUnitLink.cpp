@@ -41,6 +41,16 @@ bool DeviceUnitLink::isReachable (std::stop_token stop)
     return tcpip.CheckConnection (stop) > 0;
 }
 
+StateSilence DeviceUnitLink::stateSilence() const
+{
+    return broadcast.stateSilence();
+}
+
+int DeviceUnitLink::statePort() const
+{
+    return broadcast.statePortNumber();
+}
+
 void DeviceUnitLink::setAddress (const std::string& address)
 {
     tcpip.SetIP (address);

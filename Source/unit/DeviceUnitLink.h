@@ -16,6 +16,8 @@ public:
     bool receiveStateLater (std::function<void (std::string)> onState) override;
     void stopReceiving() override;
     bool isReachable (std::stop_token stop) override;
+    StateSilence stateSilence() const override;
+    int statePort() const override;
     void setAddress (const std::string& address) override;
 
 private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Globale module/GlobalData/StateSilence.h"
+
 #include <functional>
 #include <optional>
 #include <stop_token>
@@ -30,6 +32,11 @@ public:
 
     /** True when the unit accepts a connection on its HTTP port within a few seconds. */
     virtual bool isReachable (std::stop_token stop) = 0;
+
+    /** Why no state datagram may be arriving, as far as the link can tell, and the port they are
+        awaited on (0 for none). */
+    virtual StateSilence stateSilence() const { return StateSilence::nothingArrives; }
+    virtual int statePort() const { return 0; }
 
     /** Points the link at another unit. */
     virtual void setAddress (const std::string& address) = 0;

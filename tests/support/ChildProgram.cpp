@@ -10,6 +10,7 @@ namespace
     {
         std::mutex mutex;
         std::optional<std::string> role;
+        std::optional<juce::File> dataHome;
 
         static KeptArguments& get()
         {
@@ -30,6 +31,18 @@ void keepProgramArguments (int argc, char** argv)
         if (argument.starts_with (childOption))
             kept.role = std::string (argument.substr (childOption.size()));
     }
+
+    // Read before the first test's home replaces it.
+    const auto inherited = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    if (kept.role.has_value() && inherited.isNotEmpty())
+        kept.dataHome = juce::File (inherited);
+}
+
+std::optional<juce::File> parentsDataHome()
+{
+    auto& kept = KeptArguments::get();
+    const std::scoped_lock lock (kept.mutex);
+    return kept.dataHome;
 }
 
 std::optional<std::string> childRole()

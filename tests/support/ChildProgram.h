@@ -19,6 +19,10 @@ void keepProgramArguments (int argc, char** argv);
 /** The role this program was given as a test's child, or nothing when it was started on its own. */
 std::optional<std::string> childRole();
 
+/** A test's child runs as another process of the same user: the application-data folder it was
+    started with is its parent's, which it keeps (TemporaryHome.h). Nothing when not a child. */
+std::optional<juce::File> parentsDataHome();
+
 /** This test program once more, in a process of its own, running only the given test with the
     given role: for tests of what several processes of one machine do. The process is killed when
     it still runs as this object goes. */

@@ -1,5 +1,7 @@
 #include "TemporaryHome.h"
 
+#include "ChildProgram.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -74,7 +76,15 @@ namespace
 {
     class PerTestHome : public ::testing::EmptyTestEventListener
     {
-        void OnTestStart (const ::testing::TestInfo&) override { home = std::make_unique<TemporaryHome>(); }
+        void OnTestStart (const ::testing::TestInfo&) override
+        {
+            home = std::make_unique<TemporaryHome>();
+
+            // A test's child is another process of the same user: its settings, logs and keys are
+            // its parent's.
+            if (const auto parents = parentsDataHome())
+                setDataHome (*parents);
+        }
         void OnTestEnd (const ::testing::TestInfo&) override { home.reset(); }
 
         std::unique_ptr<TemporaryHome> home;

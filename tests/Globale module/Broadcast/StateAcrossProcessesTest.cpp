@@ -1,16 +1,22 @@
 #include "Globale module/Broadcast/Broadcast.h"
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
+#include "Source/PluginProcessor.h"
 #include "Source/unit/StateMessage.h"
 #include "support/ChildProgram.h"
 #include "support/LoopbackUnit.h"
+#include "support/MessagePump.h"
+#include "support/TemporaryHome.h"
+#include "support/TestFiles.h"
 #include "support/ThreadedSuite.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -72,10 +78,35 @@ struct UnitState
     bool isTurnTo (int turnedTo) const noexcept { return value == turnedTo && changed; }
 };
 
-/** What a child is asked to do until its parent ends it: "hold" the port and nothing else, or
-    "hear" its unit (by address and mark) turn the control to the value. It reports through files
-    in the folder: "ready" once it holds the port or hears its unit, "heard" once it heard the
-    turn, "stranger" when it took another unit's datagram for its own. */
+/** What a host hears of the plug-in's parameters. */
+struct HostEars : public juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        const std::scoped_lock lock (mutex);
+        heard[index] = value;
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    std::optional<float> lastValueOf (int index)
+    {
+        const std::scoped_lock lock (mutex);
+        const auto found = heard.find (index);
+        return found != heard.end() ? std::optional (found->second) : std::nullopt;
+    }
+
+    std::mutex mutex;
+    std::map<int, float> heard;
+};
+
+/** A child's kinds of task that hold the port. */
+bool holdsThePort (const std::string& kind) { return kind == "hold" || kind == "hold-as-another-user"; }
+
+/** What a child is asked to do until its parent ends it: "hold" the port and nothing else, as a
+    host of the user's would, or as another user's would ("hold-as-another-user": with a home, and
+    so a key, of its own); or "hear" its unit (by address and mark) turn the control to the value.
+    It reports through files in the folder: "ready" once it holds the port or hears its unit,
+    "heard" once it heard the turn, "stranger" when it took another unit's datagram for its own. */
 struct ChildTask
 {
     std::string kind;
@@ -129,13 +160,13 @@ struct Listener
 
 struct StateAcrossProcesses : public ::testing::Test
 {
-    /** A unit on the address that sends its state, with its mark, to the port on its own address. */
-    sim::UnitSimulator& addUnit (const std::string& address, int mark)
+    /** A unit on the address that sends its state, with its mark, to the port on its own address.
+        It marks a turned control in as few messages as a unit does. */
+    sim::UnitSimulator& addUnit (const std::string& address, int mark, std::uint16_t httpPort = 0)
     {
         auto config = loopbackUnitConfig (address);
         config.statePort = port;
-        // The mark outlasts a take-over of the port, which may lose the datagrams of a moment.
-        config.changedMarkMessages = 500;
+        config.httpPort = httpPort;
         units.push_back (std::make_unique<sim::UnitSimulator> (config));
         auto& unit = *units.back();
         unit.setRow (markRow, { mark, 127, 0, 0, 0 });
@@ -172,8 +203,9 @@ struct StateAcrossProcesses : public ::testing::Test
     }
 
     /** Listens until the own listener hears its unit's turn and every child with a "hear" task
-        has heard its own; the time each took from now, or nothing for one that did not in time. */
-    std::vector<std::optional<std::chrono::milliseconds>> awaitTurns (Listener& own, int mark, int value)
+        has heard its own; the time each took from now, or nothing for one that did not in time.
+        Without the mark needed, any state that shows the value counts. */
+    std::vector<std::optional<std::chrono::milliseconds>> awaitTurns (Listener& own, int mark, int value, bool markNeeded = true)
     {
         const auto turned = Clock::now();
         std::vector<std::optional<std::chrono::milliseconds>> heard (tasks.size() + 1);
@@ -182,7 +214,7 @@ struct StateAcrossProcesses : public ::testing::Test
         const auto allHeard = [&]
         {
             for (size_t i = 0; i < tasks.size(); ++i)
-                if (tasks[i].kind == "hear" && ! heard[i + 1].has_value())
+                if (tasks[i].kind.starts_with ("hear") && ! heard[i + 1].has_value())
                     return false;
             return heard[0].has_value();
         };
@@ -194,7 +226,7 @@ struct StateAcrossProcesses : public ::testing::Test
             {
                 const auto state = UnitState::of (own.broadcast.ReceiveFromDevice());
                 EXPECT_TRUE (! state.has_value() || state->mark == mark) << "this process took another unit's datagram for its own's";
-                if (state.has_value() && state->isTurnTo (value))
+                if (state.has_value() && (markNeeded ? state->isTurnTo (value) : state->value == value))
                     heard[0] = since();
             }
 
@@ -294,12 +326,13 @@ TEST_F (StateAcrossProcesses, TheOthersKeepHearingTheirUnitWhenTheProcessThatHol
     Listener own (port, "127.0.0.1");
     ASSERT_TRUE (hearsItsUnit (own, 1)) << "no datagram came through the process that holds the port";
     ASSERT_FALSE (StatePort::forPort (port)->holdsPort());
-    ASSERT_TRUE (startChild ({ "hear", 0, "127.0.0.1", 1, 97, {} }));
+    ASSERT_TRUE (startChild ({ "hear-value", 0, "127.0.0.1", 1, 97, {} }));
 
-    // It ends as abruptly as a host can: one of the others takes the port over.
+    // It ends as abruptly as a host can: one of the others takes the port over. The unit's mark of
+    // the turn may be over by the time they hear it again (the instances make up for that).
     children[0]->kill();
     unit.turn (turnedControl, 97);
-    const auto heard = awaitTurns (own, 1, 97);
+    const auto heard = awaitTurns (own, 1, 97, false);
 
     ASSERT_TRUE (heard[0].has_value()) << "this process did not hear its unit again";
     ASSERT_TRUE (heard[2].has_value()) << "the other process did not hear its unit again: " << childOutput (1);
@@ -308,6 +341,86 @@ TEST_F (StateAcrossProcesses, TheOthersKeepHearingTheirUnitWhenTheProcessThatHol
     std::printf ("[ figures  ] after the holder ended, this process heard the turn after %d ms, the other after %d ms\n",
                  static_cast<int> (heard[0]->count()),
                  static_cast<int> (heard[2]->count()));
+}
+
+TEST_F (StateAcrossProcesses, NeverBelievesTheHolderOfAnotherUserAndSaysSo)
+{
+    auto& unit = addUnit ("127.0.0.1", 1);
+
+    // Another user's host holds the port: its plug-in passes state on, but with a key this user's
+    // processes do not share.
+    ASSERT_TRUE (startChild ({ "hold-as-another-user", 0, "127.0.0.1", 1, 0, {} }));
+    Listener own (port, "127.0.0.1");
+    const auto statePort = StatePort::forPort (port);
+    ASSERT_FALSE (statePort->holdsPort());
+
+    unit.turn (turnedControl, 96);
+    const auto end = Clock::now() + 2s;
+    while (Clock::now() < end)
+        ASSERT_FALSE (UnitState::of (own.broadcast.ReceiveFromDevice()).has_value()) << "took state from another user's process";
+
+    EXPECT_EQ (statePort->silenceCause(), StateSilence::portHolderNotBelieved);
+}
+
+TEST_F (StateAcrossProcesses, AHostTakesATurnMadeJustAfterTheProcessThatHeldThePortEnded)
+{
+    // The unit this process's instance finds at its stored address, on this machine's web port.
+    auto& unit = addUnit ("127.0.0.1", 1, 80);
+    writeText (juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {})).getChildFile ("Quellmar/LumoraRC/1/IP.txt"), "127.0.0.1");
+
+    // Another host of the user holds the port; this one hears its unit through that one.
+    ASSERT_TRUE (startChild ({ "hold", 0, "127.0.0.1", 1, 0, {} }));
+    auto processor = std::make_unique<LumoraRCProcessor>();
+    HostEars host;
+    processor->addListener (&host);
+    const auto knob = 0; // LowBoost, the unit's control 1
+    const auto hostHas = [&host] (int unitValue)
+    {
+        const auto heard = host.lastValueOf (knob);
+        return heard.has_value() && std::abs (*heard - static_cast<float> (unitValue) / 127.0f) < 0.001f;
+    };
+
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+                                    { return processor->isDeviceReady(); },
+                                    patience))
+        << "no first contact";
+    ASSERT_FALSE (StatePort::forPort (port)->holdsPort());
+
+    // After first contact the instance sends the unit its own values back, in its first passes; a
+    // turn met by one of them on the unit is undone, so it is made again until it holds.
+    bool reachedThroughOther = false;
+    for (int attempt = 0; attempt < 5 && ! reachedThroughOther; ++attempt)
+    {
+        unit.turn (turnedControl, 40);
+        reachedThroughOther = pumpMessagesUntil ([&]
+                                                 { return hostHas (40); },
+                                                 2s);
+    }
+    ASSERT_TRUE (reachedThroughOther) << "the turn did not reach the host through the other process";
+
+    // The holder ends; the unit is turned before anyone can have the port again.
+    const auto killed = Clock::now();
+    children[0]->kill();
+    pumpMessagesFor (50ms);
+    unit.turn (turnedControl, 99);
+    const auto turned = Clock::now();
+
+    std::optional<Clock::duration> tookOver;
+    const bool reached = pumpMessagesUntil ([&]
+                                            {
+        if (! tookOver.has_value() && StatePort::forPort (port)->holdsPort())
+            tookOver = Clock::now() - killed;
+        return hostHas (99); },
+                                            turnReachesEveryProcess);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - turned);
+
+    EXPECT_TRUE (reached) << "the host never took the turn made while nobody held the port";
+    std::printf ("[ figures  ] the port was taken over %d ms after its holder ended; the host had the turn %d ms after it was made\n",
+                 tookOver.has_value() ? static_cast<int> (std::chrono::duration_cast<std::chrono::milliseconds> (*tookOver).count()) : -1,
+                 static_cast<int> (took.count()));
+
+    processor->removeListener (&host);
+    processor.reset();
 }
 
 // The child's side of the tests above; it runs only when one of them starts it.
@@ -321,8 +434,11 @@ TEST (StateListenerProcess, DoesWhatItsParentAsks)
     ASSERT_TRUE (task.has_value()) << *role;
     const auto end = Clock::now() + childLifetime;
 
-    if (task->kind == "hold")
+    if (holdsThePort (task->kind))
     {
+        if (task->kind == "hold-as-another-user")
+            setDataHome (task->folder.getChildFile ("another-user"));
+
         const auto port = StatePort::forPort (task->port);
         ASSERT_TRUE (port != nullptr && port->holdsPort());
         task->report ("ready").create();
@@ -351,7 +467,8 @@ TEST (StateListenerProcess, DoesWhatItsParentAsks)
         if (! std::exchange (ready, true))
             task->report ("ready").create();
 
-        if (state->isTurnTo (task->value) && ! std::exchange (heard, true))
+        const bool turned = task->kind == "hear-value" ? state->value == task->value : state->isTurnTo (task->value);
+        if (turned && ! std::exchange (heard, true))
             task->report ("heard").create();
     }
     EXPECT_TRUE (heard) << "did not hear its unit turn the control";
