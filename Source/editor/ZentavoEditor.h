@@ -99,6 +99,7 @@ public:
     juce::Label& getIpLabel (int index) noexcept { return deviceInfo.getIpLabel (index); }
     juce::Label& getMacLabel (int index) noexcept { return deviceInfo.getMacLabel (index); }
     juce::Label& getFirmwareLabel() noexcept { return firmware.getFirmwareLabel(); }
+    juce::Label& getStateSilenceLabel() noexcept { return stateNotice.getLabel(); }
     juce::Label& getUpdateLabel() noexcept { return firmware.getUpdateLabel(); }
     juce::Button& getPresetsButton() noexcept { return *presetsButton; }
     juce::Button& getHomeButton() noexcept { return *homeButton; }

@@ -120,13 +120,14 @@ void StateReceiver::tellSilence()
     if (! silenceWatch.isTold())
         return;
 
+    // Written before the notice shows: whoever sees the notice finds its line in the log.
+    if (first)
+        LUMORA_LOG (101, "The state of the unit " + juce::String (globalData.deviceIp.get()) + " does not reach this plug-in: " + describeStateSilence (cause, port), globalData.productDesign->productName);
+
     // While told, a later test brings the cause up to date: the port's holder may have changed.
     globalData.stateSilencePort = port;
     if (globalData.stateSilence.exchange (cause) != cause)
         globalData.repaintRequest.raise();
-
-    if (first)
-        LUMORA_LOG (101, "The state of the unit " + juce::String (globalData.deviceIp.get()) + " does not reach this plug-in: " + describeStateSilence (cause, port), globalData.productDesign->productName);
 }
 
 void StateReceiver::endSilence()
@@ -135,9 +136,9 @@ void StateReceiver::endSilence()
     if (! silenceWatch.heard (StateSilenceWatch::Clock::now()))
         return;
 
+    LUMORA_LOG (35, "The state of the unit " + juce::String (globalData.deviceIp.get()) + " arrives again on UDP port " + juce::String (globalData.stateSilencePort.load()), globalData.productDesign->productName);
     globalData.stateSilence = StateSilence::none;
     globalData.repaintRequest.raise();
-    LUMORA_LOG (35, "The state of the unit " + juce::String (globalData.deviceIp.get()) + " arrives again on UDP port " + juce::String (globalData.stateSilencePort.load()), globalData.productDesign->productName);
 }
 
 void StateReceiver::reportConnectionLost()

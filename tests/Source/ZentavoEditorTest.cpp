@@ -422,6 +422,64 @@ TEST (ZentavoEditor, PaintsEachPageAsItShouldLook)
     }
 }
 
+TEST (ZentavoEditor, ShowsOnTheMainPageThatTheUnitsChangesCannotReachItWhileTheInstanceSaysSo)
+{
+    OpenWindow window;
+    ASSERT_TRUE (window.loaded);
+    auto& editor = *window.editor;
+    auto& label = editor.getStateSilenceLabel();
+
+    // The light pixels of the notice's line: its text, drawn over the dark panel.
+    const auto lightPixels = [&]
+    {
+        const auto shot = window.snapshot();
+        const auto room = editor.getLayout().stateSilenceNotice;
+        int light = 0;
+        for (int y = room.getY(); y < room.getBottom(); ++y)
+            for (int x = room.getX(); x < room.getRight(); ++x)
+                light += shot.getPixelAt (x, y).getBrightness() > 0.8f ? 1 : 0;
+        return light;
+    };
+
+    for (const float size : { 0.0f, 0.1f, 1.0f })
+    {
+        SCOPED_TRACE (size);
+        window.data().sizeFactor = size;
+        editor.resized();
+        window.showPage (GuiPage::main);
+        window.data().stateSilence = StateSilence::none;
+        editor.tick();
+        EXPECT_FALSE (label.isVisible());
+        const auto lightWithout = lightPixels();
+
+        window.data().stateSilencePort = 4030;
+        window.data().stateSilence = StateSilence::portHeldByAnotherProgram;
+        editor.tick();
+        ASSERT_TRUE (label.isVisible());
+        EXPECT_EQ (label.getText(), "Changes made on the unit can't reach this plug-in: another program holds UDP port 4030");
+        EXPECT_EQ (label.getBounds(), editor.getLayout().stateSilenceNotice);
+        EXPECT_LE (label.getFont().getStringWidthFloat (label.getText()), static_cast<float> (label.getWidth())) << "the text runs past its line";
+        EXPECT_GT (lightPixels(), lightWithout + 20) << "the notice is not to be seen";
+        bool takesClicks = true, childrenTakeClicks = true;
+        label.getInterceptsMouseClicks (takesClicks, childrenTakeClicks);
+        EXPECT_FALSE (takesClicks) << "it would take the clicks meant for the knobs under it";
+
+        // The cause changes while it stands; it goes with the main page, and once the state comes.
+        window.data().stateSilence = StateSilence::portHolderNotBelieved;
+        editor.tick();
+        EXPECT_NE (label.getText().indexOf ("could not be verified"), -1) << label.getText();
+        window.showPage (GuiPage::presets);
+        editor.tick();
+        EXPECT_FALSE (label.isVisible());
+        window.showPage (GuiPage::main);
+        editor.tick();
+        EXPECT_TRUE (label.isVisible());
+        window.data().stateSilence = StateSilence::none;
+        editor.tick();
+        EXPECT_FALSE (label.isVisible());
+    }
+}
+
 TEST (ZentavoEditor, WritesEveryTextOfEveryPageInTheEmbeddedTypefaces)
 {
     if constexpr (! WindowFonts::embedded)

@@ -5,6 +5,7 @@
 
 #include "Globale module/GlobalData/ProductDesign.h"
 #include "Source/editor/EditorLayout.h"
+#include "platform/Sockets.h"
 
 #include <algorithm>
 #include <array>
@@ -781,6 +782,69 @@ namespace
         }
     }
 
+    /** Light pixels in the line of the notice that the unit's changes cannot reach the plug-in:
+        its white text over the dark panel. */
+    int noticeLightPixels (const juce::Image& window, float size)
+    {
+        if (! window.isValid())
+            return 0;
+        const auto room = scaledRect (119, 4, 440, 11, size).getIntersection (window.getBounds());
+        int light = 0;
+        for (int y = room.getY(); y < room.getBottom(); ++y)
+            for (int x = room.getX(); x < room.getRight(); ++x)
+                light += window.getPixelAt (x, y).getBrightness() > 0.8f ? 1 : 0;
+        return light;
+    }
+
+    /** Another program holds the unit's state port: the unit answers and takes the host's
+        changes, but its own changes cannot reach the plug-in, which says so on the main page at
+        each size; once that program ends, the state comes and the notice goes. */
+    void tellAStateThatCannotCome (juce::AudioPluginFormat& format, const juce::String& path, const juce::File& shots, CheckReport& report)
+    {
+        const auto prefix = format.getName().toLowerCase() + "-";
+
+        for (const auto size : { 0.0f, 0.1f, 1.0f })
+        {
+            const auto suffix = "-size-" + sizeName (size);
+            auto stranger = std::make_shared<platform::UdpSocket> (platform::UdpSocket::create());
+            WindowSession::Options options;
+            options.sizeSetting = size;
+            options.shotFolder = shots;
+            options.beforeLoading = [stranger, &report] (WindowSession& s)
+            { report.expect (stranger->bind (0, s.getUnit()->config().statePort), "another program holds the unit's state port"); };
+
+            WindowSession session (format, path, options, report);
+            if (! session.isOpen())
+                return;
+            report.expect (session.waitForMainPage (patience), "the main page shows the unit it mirrors");
+            const auto panelAlone = noticeLightPixels (session.capture(), size);
+
+            const auto told = session.runUntil ([&]
+                                                { return noticeLightPixels (session.capture(), size) > panelAlone + 20; },
+                                                patience);
+            report.expect (told, "the main page says that the unit's changes cannot reach the plug-in");
+            session.saveShot (prefix + "state-silence" + suffix);
+
+            if (size == 0.1f)
+            {
+                const auto before = session.getUnit()->knobRequests().size();
+                session.getPlugin().getParameters()[0]->setValueNotifyingHost (0.25f);
+                report.expect (session.runUntil ([&]
+                                                 { return session.getUnit()->knobRequests().size() > before; },
+                                                 patience),
+                               "the host's changes still reach the unit");
+
+                stranger->close();
+                report.expect (session.runUntil ([&]
+                                                 { return noticeLightPixels (session.capture(), size) <= panelAlone; },
+                                                 patience),
+                               "once that program ended, the state comes and the notice goes");
+                report.expect (session.hostFollows (*session.getUnit(), 1, 77, patience), "and the unit's changes reach the host");
+                session.saveShot (prefix + "state-silence-ended" + suffix);
+            }
+        }
+    }
+
     struct Scenario
     {
         const char* name;
@@ -794,6 +858,7 @@ namespace
         { "choose-unit", chooseAUnit },
         { "presets", workPresets },
         { "menu", useTheRightClickMenu },
+        { "state-silence", tellAStateThatCannotCome },
     };
 }
 
