@@ -15,6 +15,9 @@ namespace
         return value != nullptr ? juce::String::fromUTF8 (value) : juce::String();
     }
 
+    /** More levels of folders than any of ours is made below an existing one. */
+    constexpr int maxFolderDepth = 16;
+
     /** The folder that would hold `folder`: the nearest ancestor that already exists. */
     juce::File nearestExistingAncestor (juce::File folder)
     {
@@ -62,9 +65,11 @@ FolderResult ensureFolder (const juce::File& folder)
     if (ancestor.isDirectory() && ! mayCreateIn (ancestor))
         return FolderResult::noRights;
 
-    if (folder.createDirectory().wasOk() && folder.isDirectory())
-        return FolderResult::created;
+    // Another thread or process may make the same folders at the same moment: the framework's
+    // making then stops at the first one that it finds made, one level further each time.
+    for (int attempt = 0; attempt < maxFolderDepth && ! folder.isDirectory(); ++attempt)
+        folder.createDirectory();
 
-    return FolderResult::cannotCreate;
+    return folder.isDirectory() ? FolderResult::created : FolderResult::cannotCreate;
 }
 }

@@ -35,6 +35,9 @@ namespace
         return juce::File (text);
     }
 
+    /** More levels of folders than any of ours is made below an existing one. */
+    constexpr int maxFolderDepth = 16;
+
     /** The folder that would hold `folder`: the nearest ancestor that already exists. */
     juce::File nearestExistingAncestor (juce::File folder)
     {
@@ -67,9 +70,11 @@ FolderResult ensureFolder (const juce::File& folder)
     if (ancestor.isDirectory() && ! ancestor.hasWriteAccess())
         return FolderResult::noRights;
 
-    if (folder.createDirectory().wasOk() && folder.isDirectory())
-        return FolderResult::created;
+    // Another thread or process may make the same folders at the same moment: the framework's
+    // making then stops at the first one that it finds made, one level further each time.
+    for (int attempt = 0; attempt < maxFolderDepth && ! folder.isDirectory(); ++attempt)
+        folder.createDirectory();
 
-    return FolderResult::cannotCreate;
+    return folder.isDirectory() ? FolderResult::created : FolderResult::cannotCreate;
 }
 }

@@ -1,11 +1,16 @@
 #include "platform/Folders.h"
 #include "support/TestFiles.h"
+#include "support/ThreadedSuite.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 using namespace lumora::test;
+
+LUMORA_THREADED_SUITE (PlatformFolders);
 
 #if defined(_WIN32)
 TEST (PlatformFolders, AskTheShellForTheLocalApplicationDataAndDocumentsFolders)
@@ -79,4 +84,26 @@ TEST (PlatformFolders, TellWhyAFolderCouldNotBeMade)
         GTEST_SKIP() << "needs root to act as another user";
 
     EXPECT_EQ (platform::ensureFolder (base.getChildFile ("x/y")), platform::FolderResult::noRights);
+}
+
+TEST (PlatformFolders, MakeTheSameFoldersForEveryoneWhoAsksAtOnce)
+{
+    // Two processes of the user's that start together make their settings folders together.
+    const auto base = platform::localAppDataFolder().value_or (juce::File());
+    ASSERT_TRUE (base.isDirectory());
+
+    for (int round = 0; round < 40; ++round)
+    {
+        const auto folder = base.getChildFile ("round" + juce::String (round) + "/maker/product/1");
+        std::vector<platform::FolderResult> results (6);
+        {
+            std::vector<std::jthread> askers;
+            for (auto& result : results)
+                askers.emplace_back ([&result, folder]
+                                     { result = platform::ensureFolder (folder); });
+        }
+
+        for (const auto result : results)
+            ASSERT_TRUE (result == platform::FolderResult::created || result == platform::FolderResult::exists) << "round " << round;
+    }
 }
