@@ -33,6 +33,10 @@ std::optional<juce::String> problemWithName (const juce::String& name)
         if (isControlCharacter (*p))
             return juce::String ("A name cannot contain control characters.");
 
+    // The browser hides such a file, and the next save of the file it seems to belong to clears it.
+    if (platform::isTemporaryFileName (name))
+        return refused ("names of this form are kept for the temporary files of saves.");
+
     switch (platform::systemNameProblem (name))
     {
         case platform::SystemNameProblem::none:
@@ -140,6 +144,10 @@ Outcome renameEntry (const juce::File& entry, const juce::String& newName)
     const auto oldName = entry.getFileName();
     if (newName == oldName)
         return { true, {} };
+
+    // The browser lists no folder whose name begins with ".": the folder would vanish from it.
+    if (newName.startsWithChar ('.') && platform::entryKind (entry) == platform::EntryKind::folder)
+        return { false, quoted (newName) + " cannot be used as the name of a folder: folders whose names begin with \".\" are hidden. " + quoted (oldName) + " keeps its name." };
 
     switch (platform::renameWithoutReplacing (entry, target.file))
     {

@@ -14,7 +14,8 @@ namespace PresetFolder
 {
 /** Why a typed name cannot be the name of one file or folder in a folder, or nothing when it can:
     it must not be empty, "." or "..", nor hold a path separator or a control character, nor break
-    this system's own rules for names (on Windows for example "C:x", "name." or "NUL"). */
+    this system's own rules for names (on Windows for example "C:x", "name." or "NUL"), nor have
+    the form of a save's temporary file, which the browser hides and saves clear. */
 std::optional<juce::String> problemWithName (const juce::String& name);
 
 /** The entry of that name in the folder: the folder's path, the system's separator and the name,
@@ -62,7 +63,8 @@ struct Outcome
     juce::String message; // for the user when nothing was done
 };
 
-/** Gives a file or folder a new name in its folder. An entry of that name is never replaced. */
+/** Gives a file or folder a new name in its folder. An entry of that name is never replaced, and
+    a folder never takes a name that begins with ".", which would hide it from the browser. */
 Outcome renameEntry (const juce::File& entry, const juce::String& newName);
 
 /** Deletes one regular file, never a folder. */

@@ -413,6 +413,7 @@ TEST_F (ProcessorFixture, SavesOnlyUnderOnePlainNameInsideThePresetFolderAndSays
         { inRoot ("~old.fxb"), true, true },
         { inRoot ("C:x.fxb"), true, false }, // on Windows the stream "x.fxb" of a file "C"
         { inRoot ("NUL.fxb"), true, false }, // on Windows the device
+        { inRoot (".Lead.fxb.new-1a2b"), false, false }, // a save's temporary file, hidden and cleared
         { inRoot ("../../escape.fxb"), false, false },
         { "~old.fxb", false, false }, // no folder at all
     };

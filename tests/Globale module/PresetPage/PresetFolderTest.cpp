@@ -129,6 +129,11 @@ TEST (PresetFolder, AcceptsOnlyOneLeafNameAsATypedName)
         { "COM1", true, false },
         { "COM10", true, true },
         { "Console", true, true },
+        // The browser hides the temporary files of saves, and a save of "Lead.fxb" clears its own.
+        { ".Lead.fxb.new-1a2b", false, false },
+        { ".Lead.fxb.new-ffffffffffffffff", false, false },
+        { ".Lead.fxb.new-1A2B", true, true },
+        { "Lead.fxb.new-1a2b", true, true },
     };
 
     for (const auto& c : cases)
@@ -277,6 +282,10 @@ TEST_F (PresetFolderFixture, RenamesButNeverReplacesWhatHasTheNewName)
         { "a.fxb", "../escape.fxb", false },
         { "a.fxb", "new\nline", false },
         { "missing.fxb", "found.fxb", false },
+        { "a.fxb", ".a.fxb.new-1a2b", false }, // the browser would hide it, a save of a.fxb clear it
+        { "Folder", ".Folder.new-1a2b", false },
+        { "a.fxb", ".a.fxb", true }, // a file is listed whatever its name begins with
+        { "Folder", ".Folder", false }, // a folder is not
     };
 
     for (const auto& c : cases)
