@@ -32,7 +32,7 @@ struct Child
 };
 
 /** The entry of a typed name in the folder: refused, with the reason, unless the name is one plain
-    name on this system and its entry lies in the folder itself. */
+    name on this system, no longer than the folder takes, and its entry lies in the folder itself. */
 Child childNamed (const juce::File& folder, const juce::String& name);
 
 /** The largest file taken for a preset. A preset is a few hundred bytes, and reading anything near
@@ -54,7 +54,8 @@ PresetRead readPresetFile (const juce::File& file);
     (platform::isTemporaryFileName), each group in natural name order. */
 std::vector<platform::FolderEntry> listEntries (const juce::File& folder);
 
-/** The file that "Save" writes for a typed name: ".fxb" is appended unless the name holds it. */
+/** The file that "Save" writes for a typed name: ".fxb" is appended unless the name holds it, and
+    counts towards the longest name the folder takes. */
 Child saveTarget (const juce::File& folder, const juce::String& name);
 
 struct Outcome

@@ -73,7 +73,7 @@ namespace
         juce::Random random;
         for (int attempt = 0; attempt < 16; ++attempt)
         {
-            auto file = target.getSiblingFile (temporaryFiles::nameFor (target, random));
+            auto file = target.getSiblingFile (temporaryFiles::nameFor (random));
             auto handle = openFile (file, O_WRONLY | O_CREAT | O_EXCL);
             if (handle.isOpen())
                 return std::make_pair (file, std::move (handle));

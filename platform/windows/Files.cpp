@@ -67,7 +67,7 @@ namespace
         juce::Random random;
         for (int attempt = 0; attempt < 16; ++attempt)
         {
-            auto file = target.getSiblingFile (temporaryFiles::nameFor (target, random));
+            auto file = target.getSiblingFile (temporaryFiles::nameFor (random));
             auto handle = openFile (file, GENERIC_WRITE, CREATE_NEW);
             if (handle.isOpen())
                 return std::make_pair (file, std::move (handle));

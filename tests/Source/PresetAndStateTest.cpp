@@ -1,5 +1,6 @@
 #include "Globale module/PresetPage/PresetFolder.h"
 #include "Source/PluginProcessor.h"
+#include "platform/Files.h"
 #include "support/FlushRecorder.h"
 #include "support/MessagePump.h"
 #include "support/ScreenRecorder.h"
@@ -485,6 +486,37 @@ TEST_F (ProcessorFixture, SavesANewPresetAndAsksBeforeReplacingOne)
     EXPECT_NE (readText (preset).find ("<Knob0>0.9</Knob0>"), std::string::npos);
 }
 
+TEST_F (ProcessorFixture, SavesAndReplacesPresetsWhoseNamesAreAsLongAsTheFolderTakes)
+{
+    // 244 bytes each: the temporary file of a save must not need a longer name than the preset.
+    const juce::String names[] {
+        juce::String::repeatedString (juce::String::fromUTF8 ("\xe9\x9f\xb3"), 80) + ".fxb", // 80 CJK characters
+        juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 120) + ".fxb", // 120 accented letters
+    };
+
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name);
+        const auto preset = processor->getPresetRoot().getChildFile (name);
+        screen.boxes.clear();
+
+        for (const float value : { 0.25f, 0.5f })
+        {
+            processor->getKnob (0)->setValue (value, juce::dontSendNotification);
+            data().SetPresetSaveName (preset.getFullPathName());
+            processor->tick();
+            if (question->pending)
+                std::exchange (question->pending, {}) (1);
+
+            EXPECT_TRUE (data().presetSaved.take());
+            EXPECT_NE (readText (preset).find ("<Knob0>" + juce::String (value).toStdString() + "</Knob0>"), std::string::npos);
+        }
+        EXPECT_EQ (question->asked.size(), 1u);
+        question->asked.clear();
+        EXPECT_EQ (toldMessages().joinIntoString ("|"), "");
+    }
+}
+
 TEST_F (ProcessorFixture, NeverListsWhatACutShortSaveLeftAndClearsItAtTheNextSaveOfThatName)
 {
     const struct
@@ -500,15 +532,21 @@ TEST_F (ProcessorFixture, NeverListsWhatACutShortSaveLeftAndClearsItAtTheNextSav
         if (c.existed)
             writeText (preset, "<Root><Knob0>0.25</Knob0></Root>");
 
-        // The host went down in the middle of saving this preset, some minutes ago.
-        const auto leftover = preset.getSiblingFile ("." + preset.getFileName() + ".new-3fa9c2e1d0b4");
-        writeText (leftover, "<Root><Kno");
-        ASSERT_TRUE (leftover.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5)));
+        // The host went down in the middle of saving this preset, some minutes ago: with today's
+        // temporary name, and with the one earlier versions gave, after the preset.
+        const juce::File leftovers[] { preset.getSiblingFile (".new-3fa9c2e1d0b4a5c6"),
+                                       preset.getSiblingFile ("." + preset.getFileName() + ".new-3fa9c2e1d0b4") };
+        for (const auto& leftover : leftovers)
+        {
+            writeText (leftover, "<Root><Kno");
+            ASSERT_TRUE (leftover.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5)));
+        }
 
         juce::StringArray listed;
         for (const auto& entry : PresetFolder::listEntries (preset.getParentDirectory()))
             listed.add (entry.name);
-        EXPECT_FALSE (listed.contains (leftover.getFileName())) << listed.joinIntoString ("|");
+        for (const auto& leftover : leftovers)
+            EXPECT_FALSE (listed.contains (leftover.getFileName())) << listed.joinIntoString ("|");
         EXPECT_EQ (listed.contains (c.name), c.existed);
 
         processor->getKnob (0)->setValue (0.5, juce::dontSendNotification);
@@ -521,7 +559,8 @@ TEST_F (ProcessorFixture, NeverListsWhatACutShortSaveLeftAndClearsItAtTheNextSav
         }
 
         EXPECT_NE (readText (preset).find ("<Knob0>0.5</Knob0>"), std::string::npos);
-        EXPECT_FALSE (leftover.exists());
+        for (const auto& leftover : leftovers)
+            EXPECT_FALSE (leftover.exists()) << leftover.getFileName();
     }
 }
 
@@ -536,7 +575,7 @@ TEST_F (ProcessorFixture, FlushesAPresetToTheDiskBeforeItTakesItsNameButNotTheSe
         // The text under its temporary name, that is before the rename, then the folder.
         const auto flushed = flushes.flushedPaths();
         return flushed.size() == 2 && juce::File (flushed[0]).getParentDirectory() == preset.getParentDirectory()
-               && juce::File (flushed[0]).getFileName().startsWith (".Warm.fxb.new-") && juce::File (flushed[1]) == preset.getParentDirectory();
+               && platform::isTemporaryFileName (juce::File (flushed[0]).getFileName()) && juce::File (flushed[1]) == preset.getParentDirectory();
     };
 
     {
