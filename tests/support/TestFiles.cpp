@@ -1,7 +1,10 @@
 #include "TestFiles.h"
 
 #if ! defined(_WIN32)
+    #include <cerrno>
     #include <fcntl.h>
+    #include <sched.h>
+    #include <sys/mount.h>
     #include <sys/stat.h>
     #include <unistd.h>
 #endif
@@ -24,6 +27,18 @@ bool makeFileWithRawName (const juce::File&, const std::string&)
 }
 
 FifoRescue::FifoRescue (const juce::File&, std::chrono::milliseconds) {}
+
+ScopedSmallDisk::ScopedSmallDisk (const juce::File& folderToCover)
+    : folder (folderToCover)
+{
+}
+
+ScopedSmallDisk::~ScopedSmallDisk() = default;
+
+bool ScopedSmallDisk::fill()
+{
+    return false;
+}
 #else
 bool makeFifo (const juce::File& file)
 {
@@ -54,6 +69,43 @@ FifoRescue::FifoRescue (const juce::File& fifo, std::chrono::milliseconds after)
                       wait = std::chrono::milliseconds (10);
                   } })
 {
+}
+
+ScopedSmallDisk::ScopedSmallDisk (const juce::File& folderToCover)
+    : folder (folderToCover)
+{
+    // A namespace of this thread's own, whose mounts reach neither the machine nor other threads.
+    static thread_local const bool ownNamespace = ::unshare (CLONE_NEWNS) == 0
+                                                  && ::mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+
+    active = ownNamespace && ::mount ("lumora-small-disk", folder.getFullPathName().toRawUTF8(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16k,mode=0755") == 0;
+}
+
+ScopedSmallDisk::~ScopedSmallDisk()
+{
+    if (active)
+        ::umount2 (folder.getFullPathName().toRawUTF8(), MNT_DETACH);
+}
+
+bool ScopedSmallDisk::fill()
+{
+    if (! active)
+        return false;
+
+    const auto path = folder.getChildFile ("filler").getFullPathName();
+    const int descriptor = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return false;
+
+    const char block[512] = {};
+    ssize_t written = 0;
+    do
+        written = ::write (descriptor, block, sizeof (block));
+    while (written > 0 || (written < 0 && errno == EINTR));
+
+    const bool full = errno == ENOSPC;
+    ::close (descriptor);
+    return full;
 }
 #endif
 }
