@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+
+#if ! defined(_WIN32)
+    #include <fcntl.h>
+    #include <unistd.h>
+#endif
 
 using namespace lumora::test;
 
@@ -228,4 +234,56 @@ TEST (PlatformFiles, AppendToTheEndAndCreateAMissingFile)
     EXPECT_EQ (readText (file), "one\ntwo\n");
 
     EXPECT_FALSE (platform::appendToFile (scratchFolder().getChildFile ("missing/log.txt"), "x"));
+}
+
+TEST (PlatformFiles, AppendOnlyToARegularFileAndNeverWait)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "FIFOs and links to devices are what Linux folders hold";
+#else
+    const auto folder = emptyScratchFolder();
+    const auto logged = folder.getChildFile ("elsewhere.txt");
+    writeText (logged, "");
+
+    const struct
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> make;
+        bool appended;
+    } cases[] {
+        { "a FIFO nobody reads", [] (const juce::File& file)
+          { return makeFifo (file); },
+          false },
+        { "a link to a device", [] (const juce::File& file)
+          { return juce::File ("/dev/null").createSymbolicLink (file, false); },
+          false },
+        { "a link to a regular file", [&logged] (const juce::File& file)
+          { return logged.createSymbolicLink (file, false); },
+          true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.getChildFile (juce::String (c.name) + ".txt");
+        ASSERT_TRUE (c.make (file));
+
+        // In vain unless the append waits for a reader, which it must not.
+        const FifoRescue rescue (file, std::chrono::seconds (2), FifoRescue::Stuck::writer);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ (platform::appendToFile (file, "line\n"), c.appended);
+        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1));
+    }
+    EXPECT_EQ (readText (logged), "line\n");
+
+    // A FIFO that has a reader is opened at once, and still not written.
+    const auto fifo = folder.getChildFile ("read.txt");
+    ASSERT_TRUE (makeFifo (fifo));
+    const int reader = ::open (fifo.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE (reader, 0);
+    EXPECT_FALSE (platform::appendToFile (fifo, "line\n"));
+    char buffer[8];
+    EXPECT_LE (::read (reader, buffer, sizeof (buffer)), 0);
+    ::close (reader);
+#endif
 }

@@ -26,7 +26,7 @@ bool makeFileWithRawName (const juce::File&, const std::string&)
     return false;
 }
 
-FifoRescue::FifoRescue (const juce::File&, std::chrono::milliseconds) {}
+FifoRescue::FifoRescue (const juce::File&, std::chrono::milliseconds, Stuck) {}
 
 ScopedSmallDisk::ScopedSmallDisk (const juce::File& folderToCover)
     : folder (folderToCover)
@@ -52,13 +52,25 @@ bool makeFileWithRawName (const juce::File& folder, const std::string& rawName)
     return descriptor >= 0 && ::close (descriptor) == 0;
 }
 
-FifoRescue::FifoRescue (const juce::File& fifo, std::chrono::milliseconds after)
-    : thread ([path = fifo.getFullPathName().toStdString(), after] (std::stop_token stop)
+FifoRescue::FifoRescue (const juce::File& fifo, std::chrono::milliseconds after, Stuck stuck)
+    : thread ([path = fifo.getFullPathName().toStdString(), after, stuck] (std::stop_token stop)
               {
                   std::mutex mutex;
                   std::condition_variable_any wake;
                   std::unique_lock lock (mutex);
                   auto wait = after;
+
+                  if (stuck == Stuck::writer)
+                  {
+                      // Opening the reading end without waiting always works; the writer goes on.
+                      if (wake.wait_for (lock, stop, wait, [] { return false; }) || stop.stop_requested())
+                          return;
+                      const int descriptor = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+                      wake.wait (lock, stop, [] { return false; });
+                      if (descriptor >= 0)
+                          ::close (descriptor);
+                      return;
+                  }
 
                   // Without a reader the open fails at once and is tried again shortly.
                   while (! wake.wait_for (lock, stop, wait, [] { return false; }) && ! stop.stop_requested())

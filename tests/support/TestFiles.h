@@ -45,11 +45,18 @@ bool makeFifo (const juce::File& file);
 
 /** Opens the writing end of a FIFO once a time has passed, and closes it again, until it is
     destroyed: a reader stuck in opening the FIFO then goes on (and finds it empty), so a test of
-    code that must never wait on a FIFO fails by its time instead of hanging. */
+    code that must never wait on a FIFO fails by its time instead of hanging. For a writer stuck
+    in opening it, the reading end is opened once and held until then, so that its few bytes fit. */
 class FifoRescue
 {
 public:
-    FifoRescue (const juce::File& fifo, std::chrono::milliseconds after);
+    enum class Stuck
+    {
+        reader,
+        writer
+    };
+
+    FifoRescue (const juce::File& fifo, std::chrono::milliseconds after, Stuck stuck = Stuck::reader);
 
 private:
     std::jthread thread;

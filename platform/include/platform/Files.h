@@ -39,7 +39,8 @@ bool isTemporaryFileName (const juce::String& name);
 
 /** Appends text to the end of a file, creating it when missing. The file is opened for appending,
     so the text lands after whatever other writers (other libraries, other processes) appended
-    meanwhile, and one call's text is never split or overwritten by theirs. False when the file
-    could not be opened or written. */
+    meanwhile, and one call's text is never split or overwritten by theirs. It is opened without
+    waiting and written only when it is a regular file, so a FIFO or device in its place never
+    holds up the caller. False when the file could not be opened or written, or is no regular file. */
 bool appendToFile (const juce::File& file, std::string_view text);
 }
