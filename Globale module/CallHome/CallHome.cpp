@@ -5,6 +5,7 @@
 #include "Globale module/Helpers/WebBrowser.h"
 #include "Globale module/Helpers/Workers.h"
 #include "Globale module/Load&Safe/FolderLevels.h"
+#include "Globale module/Load&Safe/SettingsFileRead.h"
 #include "Globale module/Load&Safe/StringConversions.h"
 #include "Globale module/Load&Safe/WriteLog.h"
 #include "platform/Folders.h"
@@ -149,9 +150,12 @@ int CallHome::LoadFile()
     if (! file.existsAsFile())
         return -10;
 
-    juce::MemoryBlock data;
-    file.loadFileAsData (data);
-    const std::string text (static_cast<const char*> (data.getData()), data.getSize());
+    // A FIFO or device in its place counts as missing: the check is due, and its date replaces it.
+    const auto read = readSettingsFile (file);
+    if (! read.has_value())
+        return -10;
+
+    const auto& text = *read;
     if (text.empty())
         return -5;
 

@@ -54,7 +54,8 @@ public:
     bool IsCheckDue (juce::Time now);
 
     /** Reads "UpdateSettings.ini": 1 read (or no application-data folder), 0 the file is a folder,
-        -1 to -4 folder errors, -5 the file is empty, -10 it is missing or holds no ":". */
+        -1 to -4 folder errors, -5 the file is empty, -10 it is missing, holds no ":" or is no
+        regular file of a settings file's size (readSettingsFile). */
     int LoadFile();
 
     /** Writes "UpdateSettings.ini": 1 written (or no application-data folder), -1, -2, -4, -5 folder errors. */

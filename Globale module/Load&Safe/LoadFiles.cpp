@@ -2,6 +2,7 @@
 
 #include "FolderLevels.h"
 #include "GuiSettingsText.h"
+#include "SettingsFileRead.h"
 #include "StringConversions.h"
 #include "WriteLog.h"
 
@@ -39,14 +40,6 @@ constexpr LevelFailures productLevelLoad { { 102, -2, "Keine Zugriffsrechte f\xc
 constexpr LevelFailures productLevelSave { { 112, -2, "Keine Zugriffsrechte f\xc3\xbcr das Erstellen des Ger\xc3\xa4te Ordners im APPData Ordner" },
                                            { 115, -5, "Fehler beim Erstellen des Ger\xc3\xa4te Ordners im APPData Ordner" } };
 constexpr LevelFailures masterLevel = productLevelSave;
-
-std::optional<std::string> readWholeFile (const juce::File& file)
-{
-    juce::MemoryBlock data;
-    if (! file.loadFileAsData (data))
-        return std::nullopt;
-    return std::string (static_cast<const char*> (data.getData()), data.getSize());
-}
 }
 
 SafeAndLoad::SafeAndLoad (GlobalData* data, const ProductDesignBase* design)
@@ -74,6 +67,14 @@ std::optional<juce::File> SafeAndLoad::getSettingsFolder() const
 void SafeAndLoad::log (int code, const juce::String& message, int line) const
 {
     WriteLog (code, message, __FILE__, line, productDesign->productName);
+}
+
+std::optional<std::string> SafeAndLoad::readFile (const juce::File& file) const
+{
+    auto text = readSettingsFile (file);
+    if (! text.has_value())
+        log (113, "Error on read the file : " + file.getFileName(), __LINE__);
+    return text;
 }
 
 SafeAndLoad::FolderSearch SafeAndLoad::findFolder (Caller caller) const
@@ -149,7 +150,7 @@ int SafeAndLoad::LoadFiles()
     if (! file.existsAsFile())
         return 0;
 
-    const auto address = readWholeFile (file);
+    const auto address = readFile (file);
     if (! address.has_value() || address->empty())
         return 0;
 
@@ -167,7 +168,8 @@ int SafeAndLoad::LoadPellidoGuiSettings()
     if (! file.exists())
         return -5;
 
-    const auto text = file.isDirectory() ? std::optional<std::string> (std::string()) : readWholeFile (file);
+    // Anything but a readable regular file counts as empty: nothing changes.
+    const auto text = file.isDirectory() ? std::optional<std::string> (std::string()) : readFile (file);
     if (! text.has_value() || text->empty())
         return 1;
 

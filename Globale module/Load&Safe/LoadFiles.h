@@ -26,11 +26,13 @@ public:
     int SafeFiles (const std::string& fileName, const std::string& text);
 
     /** Reads "IP.txt" into GlobalData::deviceIp. 1 loaded (or no application-data folder),
-        0 nothing stored, -1 to -5 folder errors. */
+        0 nothing stored (also when it is no regular file of a settings file's size), -1 to -5
+        folder errors. */
     int LoadFiles();
 
-    /** Reads "GuiSettings.txt" into GlobalData. 1 read (also when empty or without an
-        application-data folder), -5 file missing, -1 to -5 folder errors. */
+    /** Reads "GuiSettings.txt" into GlobalData. 1 read (also when empty, no regular file of a
+        settings file's size, or without an application-data folder; nothing changes then), -5 file
+        missing, -1 to -5 folder errors. */
     int LoadPellidoGuiSettings();
 
     /** The instance's settings folder, without creating anything; nothing when there is no
@@ -51,6 +53,9 @@ private:
     };
 
     FolderSearch findFolder (Caller caller) const;
+
+    /** The file's text (readSettingsFile); a file refused or unreadable is logged. */
+    std::optional<std::string> readFile (const juce::File& file) const;
     std::string instanceFolderName() const;
     void log (int code, const juce::String& message, int line) const;
 

@@ -15,6 +15,22 @@ namespace
     {
         return c < 0x20 || (c >= 0x7f && c <= 0x9f);
     }
+
+    /** Why a name is too long for an entry of the folder; counted says what was counted when it
+        is not only what the user typed. */
+    std::optional<juce::String> lengthProblem (const juce::File& folder, const juce::String& name, const juce::String& counted = {})
+    {
+        const auto length = platform::nameLength (folder, name);
+        if (length.length <= length.limit)
+            return std::nullopt;
+
+        const juce::String unit (length.inBytes ? " bytes" : " characters");
+        auto message = "The name is too long: a name in this folder may take at most " + juce::String (length.limit) + unit
+                       + ", and this one" + counted + " takes " + juce::String (length.length) + ".";
+        if (length.inBytes)
+            message += " Letters with accents take two bytes each, and those of most other scripts three.";
+        return message;
+    }
 }
 
 std::optional<juce::String> problemWithName (const juce::String& name)
@@ -32,6 +48,10 @@ std::optional<juce::String> problemWithName (const juce::String& name)
     for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
         if (isControlCharacter (*p))
             return juce::String ("A name cannot contain control characters.");
+
+    // The browser hides such a file, and the next save of the file it seems to belong to clears it.
+    if (platform::isTemporaryFileName (name))
+        return refused ("names of this form are kept for the temporary files of saves.");
 
     switch (platform::systemNameProblem (name))
     {
@@ -70,6 +90,9 @@ std::optional<juce::File> joinName (const juce::File& folder, const juce::String
 Child childNamed (const juce::File& folder, const juce::String& name)
 {
     if (const auto problem = problemWithName (name))
+        return { {}, *problem };
+
+    if (const auto problem = lengthProblem (folder, name))
         return { {}, *problem };
 
     if (const auto entry = joinName (folder, name))
@@ -128,7 +151,14 @@ Child saveTarget (const juce::File& folder, const juce::String& name)
     if (const auto problem = problemWithName (name))
         return { {}, *problem };
 
-    return childNamed (folder, name.contains (".fxb") ? name : name + ".fxb");
+    if (name.contains (".fxb"))
+        return childNamed (folder, name);
+
+    const auto saved = name + ".fxb";
+    if (const auto problem = lengthProblem (folder, saved, " with \".fxb\""))
+        return { {}, *problem };
+
+    return childNamed (folder, saved);
 }
 
 Outcome renameEntry (const juce::File& entry, const juce::String& newName)
@@ -140,6 +170,10 @@ Outcome renameEntry (const juce::File& entry, const juce::String& newName)
     const auto oldName = entry.getFileName();
     if (newName == oldName)
         return { true, {} };
+
+    // The browser lists no folder whose name begins with ".": the folder would vanish from it.
+    if (newName.startsWithChar ('.') && platform::entryKind (entry) == platform::EntryKind::folder)
+        return { false, quoted (newName) + " cannot be used as the name of a folder: folders whose names begin with \".\" are hidden. " + quoted (oldName) + " keeps its name." };
 
     switch (platform::renameWithoutReplacing (entry, target.file))
     {
@@ -186,6 +220,10 @@ PasteOutcome pasteFile (const juce::File& source, const juce::File& folder, bool
     const auto joined = joinName (folder, source.getFileName());
     if (! joined.has_value())
         return nothingPasted (quoted (source.getFileName()) + " cannot be used as a name in " + quoted (folder.getFileName()) + ".");
+
+    // A folder on another file system, or deeper on Windows, may take shorter names.
+    if (const auto problem = lengthProblem (folder, source.getFileName()))
+        return nothingPasted (*problem);
 
     const auto target = *joined;
 

@@ -14,7 +14,8 @@ namespace PresetFolder
 {
 /** Why a typed name cannot be the name of one file or folder in a folder, or nothing when it can:
     it must not be empty, "." or "..", nor hold a path separator or a control character, nor break
-    this system's own rules for names (on Windows for example "C:x", "name." or "NUL"). */
+    this system's own rules for names (on Windows for example "C:x", "name." or "NUL"), nor have
+    the form of a save's temporary file, which the browser hides and saves clear. */
 std::optional<juce::String> problemWithName (const juce::String& name);
 
 /** The entry of that name in the folder: the folder's path, the system's separator and the name,
@@ -31,7 +32,7 @@ struct Child
 };
 
 /** The entry of a typed name in the folder: refused, with the reason, unless the name is one plain
-    name on this system and its entry lies in the folder itself. */
+    name on this system, no longer than the folder takes, and its entry lies in the folder itself. */
 Child childNamed (const juce::File& folder, const juce::String& name);
 
 /** The largest file taken for a preset. A preset is a few hundred bytes, and reading anything near
@@ -53,7 +54,8 @@ PresetRead readPresetFile (const juce::File& file);
     (platform::isTemporaryFileName), each group in natural name order. */
 std::vector<platform::FolderEntry> listEntries (const juce::File& folder);
 
-/** The file that "Save" writes for a typed name: ".fxb" is appended unless the name holds it. */
+/** The file that "Save" writes for a typed name: ".fxb" is appended unless the name holds it, and
+    counts towards the longest name the folder takes. */
 Child saveTarget (const juce::File& folder, const juce::String& name);
 
 struct Outcome
@@ -62,7 +64,8 @@ struct Outcome
     juce::String message; // for the user when nothing was done
 };
 
-/** Gives a file or folder a new name in its folder. An entry of that name is never replaced. */
+/** Gives a file or folder a new name in its folder. An entry of that name is never replaced, and
+    a folder never takes a name that begins with ".", which would hide it from the browser. */
 Outcome renameEntry (const juce::File& entry, const juce::String& newName);
 
 /** Deletes one regular file, never a folder. */

@@ -5,6 +5,7 @@
 #include "Globale module/Load&Safe/WriteLog.h"
 #include "Globale module/PresetPage/PresetDesktop.h"
 #include "Globale module/PresetPage/PresetFolder.h"
+#include "platform/FileEntries.h"
 #include "platform/Files.h"
 #include "platform/Folders.h"
 
@@ -157,15 +158,32 @@ void PresetStore::loadPresetFile (const std::string& path)
 bool PresetStore::writePresetFile (const juce::File& preset) const
 {
     const auto text = PresetFile::makeText (panel.knobValues());
+    const auto kind = platform::entryKind (preset);
 
     // Replaced in one step: the old preset stays whole until the new one is complete, also when
-    // the power fails right after a save.
-    const bool written = ! preset.isDirectory() && platform::replaceFileContent (preset, text, platform::Durability::powerCut);
+    // the power fails right after a save, and stays as it was when the write fails.
+    if (kind != platform::EntryKind::folder && platform::replaceFileContent (preset, text, platform::Durability::powerCut))
+    {
+        globalData.presetSaved.raise(); // the page lists the folder again
+        return true;
+    }
 
-    if (! written)
-        WriteLog (113, "Error on write the file : " + preset.getFullPathName(), __FILE__, __LINE__, productDesign.productName);
+    WriteLog (113, "Error on write the file : " + preset.getFullPathName(), __FILE__, __LINE__, productDesign.productName);
 
-    return written;
+    const auto name = "\"" + preset.getFileName() + "\"";
+    const auto folder = "\"" + preset.getParentDirectory().getFileName() + "\"";
+    if (kind == platform::EntryKind::folder)
+    {
+        tellAboutPreset ("The preset was not saved: there is already a folder named " + name + " in " + folder + ".");
+    }
+    else
+    {
+        tellAboutPreset ("The preset was not saved: " + name + " could not be written into " + folder
+                         + ". The folder may be read-only, or its disk full."
+                         + (kind == platform::EntryKind::missing ? "" : " The preset saved before under that name stays as it was."));
+    }
+
+    return false;
 }
 
 void PresetStore::tellAboutPreset (const juce::String& message) const
@@ -198,14 +216,11 @@ void PresetStore::savePresetWithOverwriteCheck (std::function<void (int result, 
     if (! preset.existsAsFile())
     {
         preset.getParentDirectory().createDirectory();
-        if (writePresetFile (preset))
-            globalData.presetSaved.raise();
+        writePresetFile (preset);
         return;
     }
 
-    // The page refreshes its list at once; the file itself changes only when the user agrees.
-    globalData.presetSaved.raise();
-
+    // The file changes, and the page lists it again, only once the user agrees.
     overwriteQuestion->ask (preset, [onAnswer = std::move (onAnswer), preset] (int result)
                             { onAnswer (result, preset); });
 }

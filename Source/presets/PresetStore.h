@@ -41,10 +41,12 @@ public:
     void loadPresetFile (const std::string& path);
 
     /** Saves the knobs to GlobalData::presetSaveName; when the file exists, the question decides,
-        and its answer goes to onAnswer with the file. */
+        and its answer goes to onAnswer with the file, which writes it with writePresetFile. */
     void savePresetWithOverwriteCheck (std::function<void (int result, const juce::File& preset)> onAnswer);
 
-    /** Writes the knobs' values into a preset file in one step; false when that failed. */
+    /** Writes the knobs' values into a preset file in one step. Once written, the preset page lists
+        its folder again (GlobalData::presetSaved); a write that fails is told to the user and leaves
+        any preset of that name as it was. False when it failed. */
     bool writePresetFile (const juce::File& preset) const;
 
     /** The folder that holds every preset file. */

@@ -5,9 +5,10 @@
 /** The temporary files through which a file is written in one step (platform/Files.h). */
 namespace platform::temporaryFiles
 {
-/** A fresh name for a temporary file beside the target: "." followed by the target's name,
-    ".new-" and a random number in lower-case hexadecimal digits. */
-juce::String nameFor (const juce::File& target, juce::Random& random);
+/** A fresh name for a temporary file beside a target: ".new-" and a random number of sixteen
+    lower-case hexadecimal digits. It is as short for every target, so that a target whose name
+    the folder takes never needs a temporary name it refuses. */
+juce::String nameFor (juce::Random& random);
 
 /** Who may read the file written. */
 enum class Readers

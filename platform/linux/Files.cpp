@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -75,7 +76,7 @@ namespace
         juce::Random random;
         for (int attempt = 0; attempt < 16; ++attempt)
         {
-            auto file = target.getSiblingFile (temporaryFiles::nameFor (target, random));
+            auto file = target.getSiblingFile (temporaryFiles::nameFor (random));
             auto handle = openFile (file, O_WRONLY | O_CREAT | O_EXCL, mode);
             if (handle.isOpen())
                 return std::make_pair (file, std::move (handle));
@@ -122,8 +123,11 @@ bool temporaryFiles::writeThrough (const juce::File& target, std::string_view co
 
 bool appendToFile (const juce::File& file, std::string_view text)
 {
-    auto handle = openFile (file, O_WRONLY | O_CREAT | O_APPEND);
-    if (! handle.isOpen())
+    // Without waiting: a FIFO in the file's place would hold the caller until some reader came.
+    // What was opened must be a regular file, not a FIFO that has a reader nor a device.
+    auto handle = openFile (file, O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK);
+    struct stat info = {};
+    if (! handle.isOpen() || ::fstat (handle.get(), &info) != 0 || ! S_ISREG (info.st_mode))
         return false;
 
     // One write: the system appends it as a whole at the file's end as it stands at that moment.

@@ -67,7 +67,7 @@ namespace
         juce::Random random;
         for (int attempt = 0; attempt < 16; ++attempt)
         {
-            auto file = target.getSiblingFile (temporaryFiles::nameFor (target, random));
+            auto file = target.getSiblingFile (temporaryFiles::nameFor (random));
             auto handle = openFile (file, GENERIC_WRITE, CREATE_NEW);
             if (handle.isOpen())
                 return std::make_pair (file, std::move (handle));
@@ -106,8 +106,8 @@ bool appendToFile (const juce::File& file, std::string_view text)
     // With the right to append only, every write lands at the file's end as it stands at that
     // moment, whoever else appended meanwhile.
     auto handle = openFile (file, FILE_APPEND_DATA, OPEN_ALWAYS);
-    if (! handle.isOpen())
-        return false;
+    if (! handle.isOpen() || ::GetFileType (handle.get()) != FILE_TYPE_DISK)
+        return false; // a device or pipe that a link led to is no log file
 
     const bool written = writeAll (handle, text);
     return handle.close() && written;

@@ -6,9 +6,11 @@
 #include "support/ScreenRecorder.h"
 #include "support/TestFiles.h"
 #include "support/ThreadedSuite.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
@@ -221,6 +223,55 @@ TEST (LumoraRCProcessor, ReadsItsPreferencesWhenConstructed)
     EXPECT_EQ (data.deviceSerial.get(), "LRC-9");
     EXPECT_FALSE (data.zeroPreset);
     EXPECT_EQ (data.framePeriodMs, 40);
+}
+
+TEST (LumoraRCProcessor, IsMadeAndReleasedInTimeWhateverStandsInPlaceOfItsSettingsFiles)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "FIFOs and links to devices are what Linux folders hold";
+#else
+    using namespace std::chrono_literals;
+    const auto folder = dataHome().getChildFile ("Quellmar/LumoraRC/1");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const juce::File files[] { folder.getChildFile ("GuiSettings.txt"), folder.getChildFile ("IP.txt") };
+
+    const struct
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> make;
+    } cases[] {
+        { "a FIFO", [] (const juce::File& file)
+          { return makeFifo (file); } },
+        { "a link to an endless device", [] (const juce::File& file)
+          { return juce::File ("/dev/zero").createSymbolicLink (file, false); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<std::unique_ptr<FifoRescue>> rescues; // in vain unless a read waits for a writer
+        for (const auto& file : files)
+        {
+            file.deleteFile();
+            ASSERT_TRUE (c.make (file));
+            rescues.push_back (std::make_unique<FifoRescue> (file, 3s));
+        }
+
+        // The host makes the plug-in: the preferences are read then, the stored address by the
+        // device search that the first tick starts on a worker.
+        const auto readAddress = countInLog ("LumoraRC", "113:::Error on read the file : IP.txt:::") + 1;
+        auto start = std::chrono::steady_clock::now();
+        auto processor = std::make_unique<LumoraRCProcessor>();
+        EXPECT_LT (std::chrono::steady_clock::now() - start, 1s);
+        processor->tick();
+        EXPECT_TRUE (waitUntil ([&]
+                                { return countInLog ("LumoraRC", "113:::Error on read the file : IP.txt:::") >= readAddress; }));
+
+        start = std::chrono::steady_clock::now();
+        processor.reset();
+        EXPECT_LT (std::chrono::steady_clock::now() - start, 1s);
+    }
+#endif
 }
 
 TEST (LumoraRCProcessor, CanBeCreatedAndDestroyedAtOnceManyTimes)

@@ -1,5 +1,6 @@
 #include "Globale module/PresetPage/PresetFolder.h"
 #include "Source/PluginProcessor.h"
+#include "platform/Files.h"
 #include "support/FlushRecorder.h"
 #include "support/MessagePump.h"
 #include "support/ScreenRecorder.h"
@@ -413,6 +414,7 @@ TEST_F (ProcessorFixture, SavesOnlyUnderOnePlainNameInsideThePresetFolderAndSays
         { inRoot ("~old.fxb"), true, true },
         { inRoot ("C:x.fxb"), true, false }, // on Windows the stream "x.fxb" of a file "C"
         { inRoot ("NUL.fxb"), true, false }, // on Windows the device
+        { inRoot (".Lead.fxb.new-1a2b"), false, false }, // a save's temporary file, hidden and cleared
         { inRoot ("../../escape.fxb"), false, false },
         { "~old.fxb", false, false }, // no folder at all
     };
@@ -464,24 +466,59 @@ TEST_F (ProcessorFixture, SavesANewPresetAndAsksBeforeReplacingOne)
     EXPECT_NE (readText (preset).find ("<Knob0>0.5</Knob0>"), std::string::npos);
     EXPECT_EQ (readText (preset).find ("Hz60"), std::string::npos);
 
-    // Saving again asks; the list refreshes at once, the file changes only with "Ok".
+    // Saving again asks; the file changes, and the page lists it again, only with "Ok".
     processor->getKnob (0)->setValue (0.75, juce::dontSendNotification);
     data().SetPresetSaveName (preset.getFullPathName());
     processor->tick();
     ASSERT_EQ (question->asked.size(), 1u);
     EXPECT_EQ (question->asked.front(), preset);
-    EXPECT_TRUE (data().presetSaved.take());
+    EXPECT_FALSE (data().presetSaved.isRaised());
 
     question->pending (0);
     EXPECT_NE (readText (preset).find ("<Knob0>0.5</Knob0>"), std::string::npos);
+    EXPECT_FALSE (data().presetSaved.isRaised());
 
     // "Ok" writes the values of the moment, to the file the user was asked about.
     data().SetPresetSaveName (preset.getFullPathName());
     processor->tick();
     data().SetPresetSaveName (presetFile ("Other.fxb").getFullPathName());
     processor->getKnob (0)->setValue (0.9, juce::dontSendNotification);
+    EXPECT_FALSE (data().presetSaved.isRaised());
     question->pending (1);
     EXPECT_NE (readText (preset).find ("<Knob0>0.9</Knob0>"), std::string::npos);
+    EXPECT_TRUE (data().presetSaved.take());
+    EXPECT_EQ (toldMessages().size(), 0);
+}
+
+TEST_F (ProcessorFixture, SavesAndReplacesPresetsWhoseNamesAreAsLongAsTheFolderTakes)
+{
+    // 244 bytes each: the temporary file of a save must not need a longer name than the preset.
+    const juce::String names[] {
+        juce::String::repeatedString (juce::String::fromUTF8 ("\xe9\x9f\xb3"), 80) + ".fxb", // 80 CJK characters
+        juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 120) + ".fxb", // 120 accented letters
+    };
+
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name);
+        const auto preset = processor->getPresetRoot().getChildFile (name);
+        screen.boxes.clear();
+
+        for (const float value : { 0.25f, 0.5f })
+        {
+            processor->getKnob (0)->setValue (value, juce::dontSendNotification);
+            data().SetPresetSaveName (preset.getFullPathName());
+            processor->tick();
+            if (question->pending)
+                std::exchange (question->pending, {}) (1);
+
+            EXPECT_TRUE (data().presetSaved.take());
+            EXPECT_NE (readText (preset).find ("<Knob0>" + juce::String (value).toStdString() + "</Knob0>"), std::string::npos);
+        }
+        EXPECT_EQ (question->asked.size(), 1u);
+        question->asked.clear();
+        EXPECT_EQ (toldMessages().joinIntoString ("|"), "");
+    }
 }
 
 TEST_F (ProcessorFixture, NeverListsWhatACutShortSaveLeftAndClearsItAtTheNextSaveOfThatName)
@@ -499,15 +536,21 @@ TEST_F (ProcessorFixture, NeverListsWhatACutShortSaveLeftAndClearsItAtTheNextSav
         if (c.existed)
             writeText (preset, "<Root><Knob0>0.25</Knob0></Root>");
 
-        // The host went down in the middle of saving this preset, some minutes ago.
-        const auto leftover = preset.getSiblingFile ("." + preset.getFileName() + ".new-3fa9c2e1d0b4");
-        writeText (leftover, "<Root><Kno");
-        ASSERT_TRUE (leftover.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5)));
+        // The host went down in the middle of saving this preset, some minutes ago: with today's
+        // temporary name, and with the one earlier versions gave, after the preset.
+        const juce::File leftovers[] { preset.getSiblingFile (".new-3fa9c2e1d0b4a5c6"),
+                                       preset.getSiblingFile ("." + preset.getFileName() + ".new-3fa9c2e1d0b4") };
+        for (const auto& leftover : leftovers)
+        {
+            writeText (leftover, "<Root><Kno");
+            ASSERT_TRUE (leftover.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5)));
+        }
 
         juce::StringArray listed;
         for (const auto& entry : PresetFolder::listEntries (preset.getParentDirectory()))
             listed.add (entry.name);
-        EXPECT_FALSE (listed.contains (leftover.getFileName())) << listed.joinIntoString ("|");
+        for (const auto& leftover : leftovers)
+            EXPECT_FALSE (listed.contains (leftover.getFileName())) << listed.joinIntoString ("|");
         EXPECT_EQ (listed.contains (c.name), c.existed);
 
         processor->getKnob (0)->setValue (0.5, juce::dontSendNotification);
@@ -520,7 +563,8 @@ TEST_F (ProcessorFixture, NeverListsWhatACutShortSaveLeftAndClearsItAtTheNextSav
         }
 
         EXPECT_NE (readText (preset).find ("<Knob0>0.5</Knob0>"), std::string::npos);
-        EXPECT_FALSE (leftover.exists());
+        for (const auto& leftover : leftovers)
+            EXPECT_FALSE (leftover.exists()) << leftover.getFileName();
     }
 }
 
@@ -535,7 +579,7 @@ TEST_F (ProcessorFixture, FlushesAPresetToTheDiskBeforeItTakesItsNameButNotTheSe
         // The text under its temporary name, that is before the rename, then the folder.
         const auto flushed = flushes.flushedPaths();
         return flushed.size() == 2 && juce::File (flushed[0]).getParentDirectory() == preset.getParentDirectory()
-               && juce::File (flushed[0]).getFileName().startsWith (".Warm.fxb.new-") && juce::File (flushed[1]) == preset.getParentDirectory();
+               && platform::isTemporaryFileName (juce::File (flushed[0]).getFileName()) && juce::File (flushed[1]) == preset.getParentDirectory();
     };
 
     {
@@ -576,18 +620,116 @@ TEST_F (ProcessorFixture, DropsAnOverwriteAnswerThatArrivesAfterTheProcessorIsGo
     EXPECT_EQ (readText (preset), "old");
 }
 
-TEST_F (ProcessorFixture, ReportsAPresetThatCannotBeWritten)
+namespace
 {
-    const auto blocked = presetFile ("Folder.fxb");
-    writeText (blocked.getChildFile ("keep.txt"), "x");
+/** A folder the test program may not write to: as root under the user id of nobody, else by its rights. */
+struct ReadOnlyFolder
+{
+    explicit ReadOnlyFolder (const juce::File& folderToProtect)
+        : folder (folderToProtect)
+    {
+        if (! nobody.isActive())
+            folder.setReadOnly (true);
+    }
 
-    data().SetPresetSaveName (blocked.getFullPathName());
-    processor->tick();
-    EXPECT_FALSE (data().presetSaved.isRaised());
-    EXPECT_TRUE (blocked.isDirectory());
+    ~ReadOnlyFolder()
+    {
+        if (! nobody.isActive())
+            folder.setReadOnly (false);
+    }
 
-    const auto dataHome = juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}));
-    EXPECT_NE (readText (logFile (dataHome, "LumoraRC")).find ("113:::Error on write the file : "), std::string::npos);
+    juce::File folder;
+    ScopedUnprivilegedUser nobody;
+};
+}
+
+TEST_F (ProcessorFixture, TellsWhyAPresetWasNotSavedAndKeepsTheOneOfThatName)
+{
+    const struct
+    {
+        const char* name;
+        bool replacing; // a preset of that name is there, and the user agrees to replace it
+        std::function<std::shared_ptr<void> (const juce::File& folder)> block; // nullptr: not on this system
+        const char* told;
+    } cases[]
+    {
+        { "a folder has the name", false, [] (const juce::File& folder)
+          { writeText (folder.getChildFile ("Lead.fxb/inside.txt"), "x"); return std::make_shared<int>(); },
+          "The preset was not saved: there is already a folder named \"Lead.fxb\" in " },
+#if ! defined(_WIN32) // Windows folders have no write bit, and the test cannot fill a disk there
+            { "a read-only folder", false, [] (const juce::File& folder)
+              { return std::make_shared<ReadOnlyFolder> (folder); },
+              "The preset was not saved: \"Lead.fxb\" could not be written into " },
+            { "a read-only folder, replacing", true, [] (const juce::File& folder)
+              { return std::make_shared<ReadOnlyFolder> (folder); },
+              "The preset was not saved: \"Lead.fxb\" could not be written into " },
+            { "a full disk", false, [] (const juce::File& folder) -> std::shared_ptr<void>
+              {
+              auto disk = std::make_shared<ScopedSmallDisk> (folder);
+              return disk->fill() ? disk : nullptr; },
+              "The preset was not saved: \"Lead.fxb\" could not be written into " },
+            { "a full disk, replacing", true, [] (const juce::File& folder) -> std::shared_ptr<void>
+              {
+              auto disk = std::make_shared<ScopedSmallDisk> (folder);
+              writeText (folder.getChildFile ("Lead.fxb"), "old");
+              return disk->fill() ? disk : nullptr; },
+              "The preset was not saved: \"Lead.fxb\" could not be written into " },
+#endif
+    };
+
+    int caseNumber = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto folder = processor->getPresetRoot().getChildFile ("Case " + juce::String (++caseNumber));
+        const auto preset = folder.getChildFile ("Lead.fxb");
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        if (c.replacing)
+            writeText (preset, "old");
+        screen.boxes.clear();
+
+        {
+            const auto blocked = c.block (folder);
+            if (blocked == nullptr)
+            {
+                ADD_FAILURE() << "the case could not be set up";
+                continue;
+            }
+
+            data().SetPresetSaveName (preset.getFullPathName());
+            processor->tick();
+
+            // The list stays as it is until the user has agreed, and after a failed write.
+            EXPECT_EQ (question->asked.size(), c.replacing ? 1u : 0u);
+            EXPECT_FALSE (data().presetSaved.isRaised());
+            if (c.replacing && question->pending)
+                std::exchange (question->pending, {}) (1);
+            question->asked.clear();
+            EXPECT_FALSE (data().presetSaved.isRaised());
+
+            const auto told = toldMessages();
+            EXPECT_EQ (told.size(), 1);
+            EXPECT_TRUE (told[0].startsWith (c.told)) << told[0]; // an empty text when there is none
+            EXPECT_EQ (told[0].contains ("stays as it was"), c.replacing) << told[0];
+
+            // The preset of that name as it was, and no temporary file beside it.
+            if (c.replacing)
+            {
+                EXPECT_EQ (readText (preset), "old");
+            }
+            else
+            {
+                EXPECT_FALSE (preset.existsAsFile());
+            }
+            juce::StringArray left;
+            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+                if (entry.getFile().getFileName() != "filler")
+                    left.add (entry.getFile().getFileName());
+            EXPECT_EQ (left.joinIntoString ("|"), c.replacing || preset.isDirectory() ? "Lead.fxb" : "");
+        }
+    }
+
+    EXPECT_GT (countInLog ("LumoraRC", "113:::Error on write the file : "), 0);
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

@@ -45,11 +45,18 @@ bool makeFifo (const juce::File& file);
 
 /** Opens the writing end of a FIFO once a time has passed, and closes it again, until it is
     destroyed: a reader stuck in opening the FIFO then goes on (and finds it empty), so a test of
-    code that must never wait on a FIFO fails by its time instead of hanging. */
+    code that must never wait on a FIFO fails by its time instead of hanging. For a writer stuck
+    in opening it, the reading end is opened once and held until then, so that its few bytes fit. */
 class FifoRescue
 {
 public:
-    FifoRescue (const juce::File& fifo, std::chrono::milliseconds after);
+    enum class Stuck
+    {
+        reader,
+        writer
+    };
+
+    FifoRescue (const juce::File& fifo, std::chrono::milliseconds after, Stuck stuck = Stuck::reader);
 
 private:
     std::jthread thread;
@@ -57,6 +64,26 @@ private:
 
 /** Makes an empty file whose name is taken byte for byte, valid UTF-8 or not. */
 bool makeFileWithRawName (const juce::File& folder, const std::string& rawName);
+
+/** Mounts a file system of a few kilobytes over a folder, for the calling thread only (in a mount
+    namespace of its own), and unmounts it again. What is written there, and then fill, leave it
+    full: every further write runs out of room as on a full disk. Linux, as root only: isActive
+    tells whether it is there. */
+class ScopedSmallDisk
+{
+public:
+    explicit ScopedSmallDisk (const juce::File& folder);
+    ~ScopedSmallDisk();
+
+    bool isActive() const { return active; }
+
+    /** Takes what room is left with a file named "filler"; true once the disk is full. */
+    bool fill();
+
+private:
+    juce::File folder;
+    bool active = false;
+};
 
 /** Runs a block with the effective user id of "nobody", so that folder rights matter even to root. */
 class ScopedUnprivilegedUser

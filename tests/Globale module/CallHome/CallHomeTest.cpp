@@ -160,6 +160,16 @@ TEST_F (UpdateCheck, ReadsTheStoredDateAndTellsWhatIsWrongWithTheFile)
     updateSettings().deleteFile();
     updateSettings().createDirectory();
     EXPECT_EQ (CallHome (&data, &design).LoadFile(), 0);
+
+#if ! defined(_WIN32) // FIFOs are what Linux folders hold
+    // A FIFO in its place holds no date, and the worker reading it never waits for a writer.
+    updateSettings().deleteRecursively();
+    ASSERT_TRUE (makeFifo (updateSettings()));
+    const FifoRescue rescue (updateSettings(), 2s);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ (CallHome (&data, &design).LoadFile(), -10);
+    EXPECT_LT (std::chrono::steady_clock::now() - start, 1s);
+#endif
 }
 
 TEST_F (UpdateCheck, ReportsFoldersThatCannotBeMade)

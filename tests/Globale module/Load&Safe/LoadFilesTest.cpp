@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <map>
 #include <sys/stat.h>
 #include <thread>
 
@@ -191,6 +193,79 @@ TEST_F (SettingsFiles, EmptyPreferencesChangeNothing)
     masterFolder().getChildFile ("GuiSettings.txt").deleteFile();
     masterFolder().getChildFile ("GuiSettings.txt").createDirectory();
     EXPECT_EQ (files.LoadPellidoGuiSettings(), 1);
+}
+
+TEST_F (SettingsFiles, ReadsOnlyRegularFilesOfASettingsFilesSizeAndNeverWaits)
+{
+    const auto preferences = masterFolder().getChildFile ("GuiSettings.txt");
+    const auto address = masterFolder().getChildFile ("IP.txt");
+    const std::map<juce::File, std::string> texts { { preferences, "Size = 0.4;\nKnob Resolution = 2;\nSerial = LRC-9;\nFPS = 25;\n" },
+                                                    { address, "10.0.0.7" } };
+
+    const struct
+    {
+        const char* name;
+        std::function<bool (const juce::File&, const std::string&)> make; // what stands in the file's place
+        bool isFifo;
+    } cases[]
+    {
+        { "a 100 MB file beginning with good settings", [] (const juce::File& file, const std::string& text)
+          {
+              writeText (file, text);
+              juce::FileOutputStream stream (file);
+              return stream.setPosition (100 * 1024 * 1024) && stream.writeByte (' '); },
+          false },
+#if ! defined(_WIN32) // FIFOs and links to devices are what Linux folders hold
+            { "a FIFO", [] (const juce::File& file, const std::string&)
+              { return makeFifo (file); },
+              true },
+            { "a link to an endless device", [] (const juce::File& file, const std::string&)
+              { return juce::File ("/dev/zero").createSymbolicLink (file, false); },
+              false },
+#endif
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (const auto& [file, text] : texts)
+        {
+            file.deleteFile();
+            ASSERT_TRUE (c.make (file, text));
+        }
+
+        std::map<std::string, int> logged;
+        for (const auto* name : { "GuiSettings.txt", "IP.txt" })
+            logged[name] = countInLog ("LumoraRC", std::string ("113:::Error on read the file : ") + name + ":::");
+
+        // The fastest of three tries: a busy machine may take the thread away once, the files never.
+        auto fastest = std::chrono::steady_clock::duration::max();
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            std::vector<std::unique_ptr<FifoRescue>> rescues; // in vain unless a read waits for a writer
+            for (const auto& [file, text] : texts)
+                if (c.isFifo)
+                    rescues.push_back (std::make_unique<FifoRescue> (file, std::chrono::seconds (1)));
+
+            GlobalData fresh { &design };
+            fresh.isMaster = true;
+            SafeAndLoad loader { &fresh, &design };
+
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ (loader.LoadPellidoGuiSettings(), 1);
+            EXPECT_EQ (loader.LoadFiles(), 0);
+            fastest = std::min (fastest, std::chrono::steady_clock::now() - start);
+
+            // Nothing was taken from them, and nothing written over them.
+            EXPECT_FLOAT_EQ (fresh.sizeFactor, 0.1f);
+            EXPECT_FALSE (fresh.knobResolutionChanged.isRaised());
+            EXPECT_TRUE (fresh.deviceIp.get().empty());
+        }
+
+        EXPECT_LT (fastest, std::chrono::milliseconds (50));
+        for (const auto* name : { "GuiSettings.txt", "IP.txt" })
+            EXPECT_EQ (countInLog ("LumoraRC", std::string ("113:::Error on read the file : ") + name + ":::") - logged[name], 3) << name;
+    }
 }
 
 TEST_F (SettingsFiles, ReplacesAFileWholeAndLeavesNoTemporaryFileBehind)

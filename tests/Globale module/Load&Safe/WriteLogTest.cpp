@@ -130,3 +130,22 @@ TEST (WriteLog, KeepsEveryLineWhenAnotherProcessWritesTheSameFile)
     EXPECT_EQ (fromOther, linesPerWriter);
 }
 #endif
+
+#if ! defined(_WIN32) // FIFOs are what Linux folders hold
+TEST (WriteLog, DropsItsLineRatherThanWaitForAReaderOfAFifoInPlaceOfTheLog)
+{
+    WriteLog (0, "first", "W.cpp", 0, "Stalled"); // fixes today's file name
+    const auto log = logFile (dataHome(), "Stalled");
+    ASSERT_TRUE (log.deleteFile());
+    ASSERT_TRUE (makeFifo (log));
+
+    // Every thread that logs would wait behind a writer stuck in opening the FIFO.
+    const FifoRescue rescue (log, std::chrono::seconds (2), FifoRescue::Stuck::writer);
+    const auto start = std::chrono::steady_clock::now();
+    WriteLog (35, "dropped", "W.cpp", 1, "Stalled");
+    WriteLog (35, "kept", "W.cpp", 2, "Elsewhere");
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1));
+
+    EXPECT_EQ (readText (logFile (dataHome(), "Elsewhere")), "35:::kept:::W.cpp:::2:::\n");
+}
+#endif

@@ -1,4 +1,5 @@
 #include "Globale module/PresetPage/PresetFolder.h"
+#include "platform/FileNames.h"
 #include "support/FastTests.h"
 #include "support/TestFiles.h"
 
@@ -61,7 +62,8 @@ TEST_F (PresetFolderFixture, ListsRealFoldersThenRegularFilesInNaturalOrder)
     file ("Preset 10.fxb");
     file ("Preset 2.fxb");
     file ("notes.txt");
-    file (".Preset 2.fxb.new-3fa9c2e1d0b4"); // what a save cut short left behind
+    file (".new-3fa9c2e1d0b4a5c6"); // what a save cut short left behind
+    file (".Preset 2.fxb.new-3fa9c2e1d0b4"); // the same, as earlier versions named it
     file ("Preset 2.fxb.new-3fa9"); // the user's own, however alike
 
 #if ! defined(_WIN32) // links, FIFOs and names that are not text are what Linux folders hold
@@ -129,6 +131,12 @@ TEST (PresetFolder, AcceptsOnlyOneLeafNameAsATypedName)
         { "COM1", true, false },
         { "COM10", true, true },
         { "Console", true, true },
+        // The browser hides the temporary files of saves, and a save of "Lead.fxb" clears its own.
+        { ".Lead.fxb.new-1a2b", false, false },
+        { ".Lead.fxb.new-ffffffffffffffff", false, false },
+        { ".new-3fa9c2e1d0b4a5c6", false, false },
+        { ".Lead.fxb.new-1A2B", true, true },
+        { "Lead.fxb.new-1a2b", true, true },
     };
 
     for (const auto& c : cases)
@@ -277,6 +285,10 @@ TEST_F (PresetFolderFixture, RenamesButNeverReplacesWhatHasTheNewName)
         { "a.fxb", "../escape.fxb", false },
         { "a.fxb", "new\nline", false },
         { "missing.fxb", "found.fxb", false },
+        { "a.fxb", ".a.fxb.new-1a2b", false }, // the browser would hide it, a save of a.fxb clear it
+        { "Folder", ".Folder.new-1a2b", false },
+        { "a.fxb", ".a.fxb", true }, // a file is listed whatever its name begins with
+        { "Folder", ".Folder", false }, // a folder is not
     };
 
     for (const auto& c : cases)
@@ -446,4 +458,39 @@ TEST_F (PresetFolderFixture, PastesThroughATemporaryFileAndReplacesOnlyWhenAllow
             EXPECT_EQ (readText (root.getChildFile ("Target/p.fxb/inside.fxb")), "inside");
         }
     }
+}
+
+TEST_F (PresetFolderFixture, TakesEveryNameItsFolderHoldsAndRefusesLongerOnesWithTheReason)
+{
+    // Two folders of one depth: on Windows a deeper folder takes shorter names.
+    const auto folderA = folder ("Folder A");
+    const auto folderB = folder ("Folder B");
+    const auto limit = static_cast<int> (platform::nameLength (folderA, {}).limit);
+    const auto named = [] (int length, const juce::String& ending)
+    { return juce::String::repeatedString ("a", length - ending.length()) + ending; };
+    const auto longest = named (limit, ".fxb");
+    const auto tooLong = named (limit + 1, ".fxb");
+    const auto refusedAsTooLong = [] (const juce::String& problem)
+    { return problem.startsWith ("The name is too long: a name in this folder may take at most "); };
+
+    // Typed for "Save": the ".fxb" that is added counts, and the reason says so.
+    EXPECT_EQ (PresetFolder::saveTarget (folderA, longest.dropLastCharacters (4)).file, folderA.getChildFile (longest));
+    const auto typedTooLong = PresetFolder::saveTarget (folderA, tooLong.dropLastCharacters (4));
+    EXPECT_EQ (typedTooLong.file, juce::File());
+    EXPECT_TRUE (refusedAsTooLong (typedTooLong.problem)) << typedTooLong.problem;
+    EXPECT_TRUE (typedTooLong.problem.contains (" with \".fxb\" takes ")) << typedTooLong.problem;
+    EXPECT_TRUE (refusedAsTooLong (PresetFolder::saveTarget (folderA, tooLong).problem));
+
+    // Renamed to: the longest works, one more is refused before anything is tried.
+    file ("Folder A/a.fxb", "A");
+    const auto refused = PresetFolder::renameEntry (folderA.getChildFile ("a.fxb"), tooLong);
+    EXPECT_FALSE (refused.done);
+    EXPECT_TRUE (refusedAsTooLong (refused.message)) << refused.message;
+    EXPECT_TRUE (PresetFolder::renameEntry (folderA.getChildFile ("a.fxb"), longest).done);
+
+    // Pasted elsewhere, through a temporary file whose name never takes it past the limit.
+    const auto pasted = PresetFolder::pasteFile (folderA.getChildFile (longest), folderB, false);
+    EXPECT_EQ (pasted.status, PresetFolder::PasteStatus::pasted) << pasted.message;
+    EXPECT_EQ (readText (folderB.getChildFile (longest)), "A");
+    EXPECT_EQ (allNames (folderB), juce::StringArray (longest));
 }

@@ -419,6 +419,7 @@ TEST_F (PageFixture, KeepsEveryTypedNameInsideItsFolderOrRefusesIt)
         { "x:", true, false },
         { "name.", true, false }, // Windows drops the dot, and the space below
         { "name ", true, false },
+        { ".Lead.fxb.new-1a2b", false, false }, // hidden in the list, and cleared by a save of Lead.fxb
     };
 
     for (const auto& c : cases)
