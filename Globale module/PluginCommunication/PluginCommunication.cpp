@@ -374,109 +374,87 @@ void PluginCommunication::delegatorReceiveIP (PluginCommunication& self, std::st
     WriteLog (0, "Receive Ip Thread started", __FILE__, __LINE__, "Pellido");
 
     auto& data = *self.globalData;
-    const auto& exiting = data.pleaseExit;
+    const bool freeUnits = mode == freeUnitsOffer;
 
-    std::vector<std::string> units;
-    std::copy_if (offer.begin(), offer.end(), std::back_inserter (units), [] (const std::string& ip)
-                  { return ! ip.empty(); });
-
-    const auto takeOne = [&] (const std::string& address)
-    {
-        data.SetIP (address);
-        self.useAddress (address);
-        self.table.emptyOfferUnlessPending();
-    };
-
-    // An empty offer ends the search as the master's own search ends when no unit answers: the
-    // window leaves the connecting page for the address entry.
-    const auto endSearchWithoutUnit = [&]
-    { data.SetDeviceFinderDone(); };
-
-    // The unit taken is in use: the window reads its information, and the search ends connected.
-    // Connected first: the window, which reads the end of the search first, never sees a search
-    // that ended without a unit and sends its user to the address entry.
-    const auto endSearchWithUnit = [&]
-    {
-        self.log (100, "device finder done gesetzt", __LINE__);
-        data.deviceInfoRequest.raise();
-        data.deviceConnected = true;
-        data.deviceFinderRunning = false;
-    };
-
-    std::string taken;
+    // Free units are weighed against the unit this instance used before, once its own search ended.
+    std::string stored;
     bool stopped = false;
-
-    if (mode == freeUnitsOffer)
+    if (freeUnits)
     {
-        stopped = ! pollUntil (stop, exiting, finderPoll, [&]
+        stopped = ! pollUntil (stop, data.pleaseExit, finderPoll, [&data]
                                { return data.deviceFinderRunning.load(); });
-
         if (! stopped)
         {
             self.safeAndLoad->LoadFiles();
-            const auto stored = data.deviceIp.get();
-
-            if (! stored.empty() && std::find (units.begin(), units.end(), stored) != units.end())
-            {
-                // The unit this slave used before is free: it stays with it.
-                taken = stored;
-                self.useAddress (stored);
-                data.repaintRequest.raise();
-                endSearchWithUnit();
-            }
-            else if (units.size() > 1)
-            {
-                stopped = ! self.waitForChoice (stop, false, units);
-                if (! stopped)
-                {
-                    taken = data.deviceIp.get();
-                    if (! taken.empty())
-                        self.useAddress (taken);
-                    self.table.emptyOfferUnlessPending();
-                    data.SetDeviceFinderDone();
-                }
-            }
-            else if (units.size() == 1)
-            {
-                taken = units.front();
-                takeOne (taken);
-                endSearchWithUnit();
-            }
-            else
-            {
-                endSearchWithoutUnit();
-            }
+            stored = data.deviceIp.get();
         }
-    }
-    else if (units.size() > 1)
-    {
-        stopped = ! self.waitForChoice (stop, true, units);
-        if (! stopped)
-        {
-            taken = data.deviceIp.get();
-            if (! taken.empty())
-            {
-                self.useAddress (taken);
-                self.table.emptyOfferUnlessPending();
-                endSearchWithUnit();
-            }
-        }
-    }
-    else if (units.size() == 1)
-    {
-        // Every unit is in use: the only one is shared.
-        taken = units.front();
-        takeOne (taken);
-        endSearchWithUnit();
-    }
-    else
-    {
-        endSearchWithoutUnit();
     }
 
     if (! stopped)
-        retryOnTableChange (self.table, stop, exiting, [&]
-                            { return data.isMaster || self.table.postSelected (taken, self.slot); });
+    {
+        const auto taken = self.takeOffered (OfferChoice::decide (OfferChoice::unitsOffered (offer), freeUnits, stored), stop);
+        if (taken.has_value())
+            retryOnTableChange (self.table, stop, data.pleaseExit, [&]
+                                { return data.isMaster || self.table.postSelected (*taken, self.slot); });
+    }
 
     WriteLog (0, "Receive Ip Thread ended", __FILE__, __LINE__, "Pellido");
+}
+
+std::optional<std::string> PluginCommunication::takeOffered (const OfferChoice::Decision& decision, std::stop_token stop)
+{
+    auto& data = *globalData;
+    switch (decision.take)
+    {
+        case OfferChoice::Take::storedUnit:
+            useAddress (decision.unit);
+            data.repaintRequest.raise();
+            endSearchWithUnit();
+            return decision.unit;
+
+        case OfferChoice::Take::onlyUnit:
+            data.SetIP (decision.unit);
+            useAddress (decision.unit);
+            table.emptyOfferUnlessPending();
+            endSearchWithUnit();
+            return decision.unit;
+
+        case OfferChoice::Take::usersChoice:
+        {
+            if (! waitForChoice (stop, decision.allOccupied, decision.choices))
+                return std::nullopt;
+
+            // The window stored the chosen unit's address; a declined choice leaves it empty.
+            const auto chosen = data.deviceIp.get();
+            if (! chosen.empty())
+                useAddress (chosen);
+            if (decision.allOccupied && chosen.empty())
+                return chosen;
+
+            table.emptyOfferUnlessPending();
+            if (decision.allOccupied)
+                endSearchWithUnit();
+            else
+                data.SetDeviceFinderDone();
+            return chosen;
+        }
+
+        case OfferChoice::Take::none:
+            // As the master's own search ends when no unit answers: the window leaves the
+            // connecting page for the address entry.
+            data.SetDeviceFinderDone();
+            return std::string();
+    }
+    return std::nullopt;
+}
+
+void PluginCommunication::endSearchWithUnit()
+{
+    // The unit taken is in use: the window reads its information, and the search ends connected.
+    // Connected first: the window, which reads the end of the search first, never sees a search
+    // that ended without a unit and sends its user to the address entry.
+    log (100, "device finder done gesetzt", __LINE__);
+    globalData->deviceInfoRequest.raise();
+    globalData->deviceConnected = true;
+    globalData->deviceFinderRunning = false;
 }

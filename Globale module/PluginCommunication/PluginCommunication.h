@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MessageTable.h"
+#include "OfferChoice.h"
 
 #include "Globale module/Helpers/SharedClock.h"
 
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -89,6 +91,11 @@ private:
     void startJob (void (*job) (PluginCommunication&, std::stop_token));
     void startReceiveJob (std::uint8_t mode);
 
+    /** Takes the unit the decision names, or asks the user for one; the unit taken (empty for
+        none), or nothing when the instance went while the user was asked. */
+    std::optional<std::string> takeOffered (const OfferChoice::Decision& decision, std::stop_token stop);
+    /** The search ends with a unit in use. */
+    void endSearchWithUnit();
     /** Waits, as long as the instance lives, for the user's choice among several units. */
     bool waitForChoice (std::stop_token stop, bool allOccupied, const std::vector<std::string>& units);
     /** Takes an address: TCPIP and "IP.txt" get it. */

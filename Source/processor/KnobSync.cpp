@@ -30,8 +30,8 @@ KnobSync::KnobSync (juce::AudioProcessor& processorToNotify,
 void KnobSync::copyKnobValues()
 {
     const auto& knobs = panel.getKnobs();
-    for (size_t i = 0; i < knobs.size() && i < currentValues.size(); ++i)
-        currentValues[i] = static_cast<float> (knobs[i]->getValue());
+    for (size_t i = 0; i < knobs.size() && i < memory.currentValues.size(); ++i)
+        memory.currentValues[i] = static_cast<float> (knobs[i]->getValue());
 }
 
 void KnobSync::recomputeKnobScale (const StateMessage::Rows& rows)
@@ -49,10 +49,10 @@ std::optional<float> KnobSync::unitValueToSend (int index, const StateMessage::R
     const auto slot = static_cast<size_t> (index);
 
     // A knob still where the unit or the host put it carries that value back unchanged.
-    if (const auto shown = panel.shownUnitValue (index, currentValues[slot]))
+    if (const auto shown = panel.shownUnitValue (index, memory.currentValues[slot]))
         return shown;
 
-    return nearestUnitValue (row, currentValues[slot]);
+    return nearestUnitValue (row, memory.currentValues[slot]);
 }
 
 std::string KnobSync::buildQueuedRequest (const std::vector<int>& queue, const StateMessage::Rows& rows)
@@ -69,10 +69,10 @@ std::string KnobSync::buildQueuedRequest (const std::vector<int>& queue, const S
             continue;
 
         pairs.push_back ({ control, *unitValue });
-        lastSentValues[static_cast<size_t> (index)] = currentValues[static_cast<size_t> (index)];
-        sendPending[static_cast<size_t> (index)] = false;
-        sentAt[static_cast<size_t> (index)] = Clock::now();
-        sentUnitValues[static_cast<size_t> (index)] = *unitValue;
+        memory.lastSentValues[static_cast<size_t> (index)] = memory.currentValues[static_cast<size_t> (index)];
+        memory.sendPending[static_cast<size_t> (index)] = false;
+        memory.sentAt[static_cast<size_t> (index)] = Clock::now();
+        memory.sentUnitValues[static_cast<size_t> (index)] = *unitValue;
     }
 
     return buildKnobRequest (pairs);
@@ -81,7 +81,7 @@ std::string KnobSync::buildQueuedRequest (const std::vector<int>& queue, const S
 void KnobSync::takeUnitValue (int knob, const StateMessage::Row& row)
 {
     const auto slot = static_cast<size_t> (knob);
-    sendPending[slot] = false;
+    memory.sendPending[slot] = false;
 
     if (const auto value = pluginValueOf (row))
     {
@@ -91,104 +91,97 @@ void KnobSync::takeUnitValue (int knob, const StateMessage::Row& row)
     }
 }
 
-bool KnobSync::wasTurnedOnUnit (size_t slot, const std::optional<UnitRows::TurnedInGap>& turnedInGap) const
+void KnobSync::takeHostValue (int knob, const StateMessage::Row& row)
 {
-    const auto control = static_cast<size_t> (KnobMap::controlOf[slot]);
-    if (! turnedInGap.has_value() || ! turnedInGap->controls[control])
-        return false;
+    // The unit's step nearest the host's value goes. The knob's own position, on its grid, counts
+    // as sent: sent again, it would step the unit back and forth along a host's ramp.
+    const auto slot = static_cast<size_t> (knob);
+    auto& slider = *panel.getKnobs()[slot];
+    const auto value = HostParameters::clampToUnit (globalData.parameterValues[slot]);
+    slider.setValueQuietly (value);
+    memory.currentValues[slot] = static_cast<float> (slider.getValue());
+    memory.lastSentValues[slot] = memory.currentValues[slot];
+    panel.forgetUnitValue (knob);
+    if (const auto unitValue = nearestUnitValue (row, value))
+        panel.showUnitValue (knob, *unitValue);
+}
 
-    // A value this side changed, or sent shortly before or during the gap and not yet shown by the
-    // unit then, is this side's: the unit shows it, or is still to; taken from the unit, it would
-    // fight the host's latest.
-    const bool changedHere = sendPending[slot] || currentValues[slot] != lastSentValues[slot] || globalData.parameterChanged[slot].isRaised();
-    const bool sentLately = sentAt[slot] + sentJustBeforeGap >= turnedInGap->heardBefore
-                            && sentUnitValues[slot] != turnedInGap->before[control][StateMessage::value];
-    return ! changedHere && ! sentLately;
+SyncDecision::Seen KnobSync::seeSync()
+{
+    SyncDecision::Seen seen;
+    seen.rows = receiver.getDeviceRows();
+    seen.turnedInGap = receiver.getUnitRows().takeTurnedInGap();
+    seen.knobCount = std::min (static_cast<int> (panel.getKnobs().size()), KnobMap::knobCount);
+    for (size_t k = 0; k < seen.hostChanged.size(); ++k)
+        seen.hostChanged[k] = globalData.parameterChanged[k].isRaised();
+    const auto switches = panel.switchStates();
+    for (size_t s = 0; s < seen.switchClicked.size(); ++s)
+        seen.switchClicked[s] = switches[s].changed.isRaised();
+    seen.editorOpen = editorOpen;
+    seen.nowMs = juce::Time::currentTimeMillis();
+    seen.lastRequestMs = globalData.lastKnobRequestTime;
+    seen.statePending = statePending;
+    seen.senderBusy = connection.sender().isBusy();
+    return seen;
 }
 
 int KnobSync::syncKnobsWithDevice()
 {
-    const auto& knobs = panel.getKnobs();
-    const auto rows = receiver.getDeviceRows();
-    const auto turnedInGap = receiver.getUnitRows().takeTurnedInGap();
-    recomputeKnobScale (rows);
+    const auto seen = seeSync();
+    recomputeKnobScale (seen.rows);
+    syncAsDecided (SyncDecision::decide (memory, seen), seen.rows);
+    return 1;
+}
 
+void KnobSync::syncAsDecided (const SyncDecision::Steps& steps, const StateMessage::Rows& rows)
+{
+    using SyncDecision::KnobStep;
+    using SyncDecision::SwitchStep;
     std::vector<int> queue;
 
-    for (int k = 0; k < KnobMap::knobCount && k < static_cast<int> (knobs.size()); ++k)
+    for (int k = 0; k < KnobMap::knobCount; ++k)
     {
         const auto slot = static_cast<size_t> (k);
+        const auto step = steps.knobs[slot];
         const auto& row = rows[static_cast<size_t> (KnobMap::controlOf[slot])];
+        globalData.knobIndicators[slot] = step == KnobStep::takeMarkedTurn;
 
-        if (row[StateMessage::changed] != 0.0f)
-        {
-            // Turned on the unit: the unit's value wins, and the host hears of it.
-            globalData.knobIndicators[slot] = true;
+        if (step == KnobStep::takeMarkedTurn || step == KnobStep::takeTurnInGap)
             takeUnitValue (k, row);
-            continue;
-        }
+        else if (step == KnobStep::takeHostValue && globalData.parameterChanged[slot].take())
+            takeHostValue (k, row);
 
-        globalData.knobIndicators[slot] = false;
-
-        if (wasTurnedOnUnit (slot, turnedInGap))
+        if (step == KnobStep::send || step == KnobStep::takeHostValue)
         {
-            // Turned while nothing was heard, its mark gone by now: taken as on first contact.
-            takeUnitValue (k, row);
-            continue;
-        }
-
-        if (sendPending[slot] || currentValues[slot] != lastSentValues[slot])
-        {
-            sendPending[slot] = true;
-            queue.push_back (k);
-        }
-        else if (! editorOpen && globalData.parameterChanged[slot].take())
-        {
-            // Host automation while no editor shows the knob: move it quietly and send the unit's
-            // step nearest the host's value. The knob's own position, on its grid, counts as sent:
-            // sent again, it would step the unit back and forth along a host's ramp.
-            const auto value = HostParameters::clampToUnit (globalData.parameterValues[slot]);
-            knobs[slot]->setValueQuietly (value);
-            currentValues[slot] = static_cast<float> (knobs[slot]->getValue());
-            lastSentValues[slot] = currentValues[slot];
-            panel.forgetUnitValue (k);
-            if (const auto unitValue = nearestUnitValue (row, value))
-                panel.showUnitValue (k, *unitValue);
-            sendPending[slot] = true;
+            memory.sendPending[slot] = true;
             queue.push_back (k);
         }
     }
 
-    for (const auto& s : panel.switchStates())
+    const auto switches = panel.switchStates();
+    for (size_t s = 0; s < switches.size(); ++s)
     {
-        const auto slot = static_cast<size_t> (s.index);
+        const auto& state = switches[s];
+        const auto slot = static_cast<size_t> (state.index);
         const auto control = static_cast<size_t> (KnobMap::controlOf[slot]);
 
-        if (s.changed.take())
+        if (steps.switches[s] == SwitchStep::sendClick && state.changed.take())
+            memory.currentValues[slot] = static_cast<float> (state.value.load());
+
+        if (steps.switches[s] == SwitchStep::sendClick || steps.switches[s] == SwitchStep::sendAgain)
         {
-            currentValues[slot] = static_cast<float> (s.value.load());
-            sendPending[slot] = true;
-            queue.push_back (s.index);
+            memory.sendPending[slot] = true;
+            queue.push_back (state.index);
         }
-        else if (sendPending[slot])
+        else if (steps.switches[s] == SwitchStep::followUnit)
         {
-            // Clicked while the last request was too recent: still on its way.
-            queue.push_back (s.index);
-        }
-        else if (rows[control][StateMessage::value] != previousRows[control][StateMessage::value])
-        {
-            if (auto* button = panel.switchButton (s.index))
+            if (auto* button = panel.switchButton (state.index))
                 button->SetState (FloatToIntTruncated (rows[control][StateMessage::value]));
-            previousRows[control][StateMessage::value] = rows[control][StateMessage::value];
+            memory.previousRows[control][StateMessage::value] = rows[control][StateMessage::value];
         }
     }
 
-    const auto now = juce::Time::currentTimeMillis();
-    const auto last = globalData.lastKnobRequestTime.load();
-    const bool paced = now - last > requestPacingMs || now < last;
-
-    // Changes made while a request is still on its way wait and go together with the latest values.
-    if (! queue.empty() && (paced || statePending) && ! connection.sender().isBusy())
+    if (steps.requestNow)
     {
         const auto request = buildQueuedRequest (queue, rows);
         if (! request.empty())
@@ -196,10 +189,15 @@ int KnobSync::syncKnobsWithDevice()
             knobRequest = request;
             statePending = false;
             connection.sender().send (request, true);
-            globalData.lastKnobRequestTime = now;
+            globalData.lastKnobRequestTime = juce::Time::currentTimeMillis();
         }
     }
 
+    sendBrightness (rows);
+}
+
+void KnobSync::sendBrightness (const StateMessage::Rows& rows)
+{
     if (globalData.brightnessChanged.take())
         connection.sender().send (buildBrightnessRequest (globalData.brightness), true);
 
@@ -207,8 +205,6 @@ int KnobSync::syncKnobsWithDevice()
     globalData.brightness = brightnessRow[StateMessage::value];
     globalData.brightnessMax = brightnessRow[StateMessage::maximum];
     globalData.brightnessMin = brightnessRow[StateMessage::minimum];
-
-    return 1;
 }
 
 void KnobSync::uploadAllKnobs()
@@ -217,10 +213,10 @@ void KnobSync::uploadAllKnobs()
     for (int k = 0; k < KnobMap::knobCount && k < static_cast<int> (panel.getKnobs().size()); ++k)
         queue.push_back (k);
 
-    currentValues[KnobMap::bypassIndex] = static_cast<float> (globalData.bypass.load());
-    currentValues[KnobMap::hz60Index] = static_cast<float> (globalData.hz60.load());
-    currentValues[KnobMap::hz120Index] = static_cast<float> (globalData.hz120.load());
-    currentValues[KnobMap::eqCompIndex] = static_cast<float> (globalData.eqComp.load());
+    memory.currentValues[KnobMap::bypassIndex] = static_cast<float> (globalData.bypass.load());
+    memory.currentValues[KnobMap::hz60Index] = static_cast<float> (globalData.hz60.load());
+    memory.currentValues[KnobMap::hz120Index] = static_cast<float> (globalData.hz120.load());
+    memory.currentValues[KnobMap::eqCompIndex] = static_cast<float> (globalData.eqComp.load());
     for (int index : { KnobMap::bypassIndex, KnobMap::hz60Index, KnobMap::hz120Index, KnobMap::eqCompIndex })
         queue.push_back (index);
 
@@ -265,13 +261,13 @@ void KnobSync::pullDeviceState()
             processor.setParameterNotifyingHost (k, *value);
             panel.showUnitValue (k, rows[control][StateMessage::value]);
         }
-        previousRows[control][StateMessage::value] = rows[control][StateMessage::value];
+        memory.previousRows[control][StateMessage::value] = rows[control][StateMessage::value];
     }
 
-    currentValues = {};
-    lastSentValues = {};
+    memory.currentValues = {};
+    memory.lastSentValues = {};
     knobScale = {};
-    sendPending = {};
+    memory.sendPending = {};
 
     for (const auto& s : panel.switchStates())
     {

@@ -2,6 +2,7 @@
 
 #include "PanelControls.h"
 #include "StateReceiver.h"
+#include "SyncDecision.h"
 
 #include "Source/unit/StateMessage.h"
 #include "Source/unit/UnitConnection.h"
@@ -26,13 +27,6 @@ public:
     using Clock = std::chrono::steady_clock;
 
     static constexpr int valueSlots = KnobMap::slotCount;
-    static constexpr int requestPacingMs = 100;
-
-    /** A value sent this shortly before a gap in the unit's state, or during it, that the unit did
-        not yet show before the gap may still be on its way: a knob whose value differs after the
-        gap is then taken for this side's change, not for a turn on the unit, and is left to the
-        value sent. */
-    static constexpr std::chrono::milliseconds sentJustBeforeGap { 1000 };
 
     KnobSync (juce::AudioProcessor& processor,
               GlobalData& globalData,
@@ -45,7 +39,8 @@ public:
     /** Takes the knob components' values as the values to compare and send. */
     void copyKnobValues();
 
-    /** Two-way synchronisation with the rows the tick waited for. 1. */
+    /** Two-way synchronisation with the rows the tick waited for: decided by SyncDecision from
+        what the pass sees, then done. 1. */
     int syncKnobsWithDevice();
 
     /** Sends every knob and switch after the host restored a state. */
@@ -67,10 +62,15 @@ private:
     void recomputeKnobScale (const StateMessage::Rows& rows);
     std::string buildQueuedRequest (const std::vector<int>& queue, const StateMessage::Rows& rows);
     std::optional<float> unitValueToSend (int index, const StateMessage::Row& row) const;
+    /** What a synchronisation pass sees besides its memory. */
+    SyncDecision::Seen seeSync();
+    /** Does a pass's steps. */
+    void syncAsDecided (const SyncDecision::Steps& steps, const StateMessage::Rows& rows);
     /** The unit's value of a knob becomes the plug-in's and the host's, as for a turn on the unit. */
     void takeUnitValue (int knob, const StateMessage::Row& row);
-    /** Whether a knob that changed across a gap in the unit's state was turned on the unit. */
-    bool wasTurnedOnUnit (size_t slot, const std::optional<UnitRows::TurnedInGap>& turnedInGap) const;
+    /** The host's value of a knob that no window shows: the knob moves quietly, and it goes. */
+    void takeHostValue (int knob, const StateMessage::Row& row);
+    void sendBrightness (const StateMessage::Rows& rows);
 
     juce::AudioProcessor& processor;
     GlobalData& globalData;
@@ -81,12 +81,7 @@ private:
     const std::atomic<bool>& editorOpen;
 
     std::string knobRequest;
-    std::array<float, valueSlots> currentValues {};
-    std::array<float, valueSlots> lastSentValues {};
-    std::array<bool, valueSlots> sendPending {}; // queued and not yet sent: survives the pacing
-    std::array<Clock::time_point, valueSlots> sentAt {}; // when each value last went into a request
-    std::array<float, valueSlots> sentUnitValues {}; // and the unit's value it carried
-    StateMessage::Rows previousRows {};
+    SyncDecision::Memory memory;
     std::array<float, valueSlots> knobScale {};
     std::atomic<bool> deviceReady { false };
 
