@@ -120,4 +120,6 @@ lumora_unity_build(lumora_core ALONE
     # LevelFailure as in CallHome.cpp; tickPeriodMs as in MainComponent.cpp.
     "Globale module/Load&Safe/LoadFiles.cpp"
     "Globale module/PresetPage/TableDemoComponent.cpp"
-    "Globale module/PresetPage/EditableTextCustomComponent.cpp")
+    "Globale module/PresetPage/EditableTextCustomComponent.cpp"
+    # FreeType's headers.
+    "Source/editor/FontFile.cpp")

@@ -11,8 +11,8 @@ packages=(
     llvm-14
     iproute2 procps
     xvfb xauth xdotool
-    # The window's typefaces are converted from these at build time.
-    fonts-dejavu-core
+    # The window's typefaces: these font files, embedded as they are and read through FreeType.
+    fonts-dejavu-core libfreetype-dev
     # A desktop's set of fonts (about 1900): the framework reads every font file of the machine
     # when a system font is first used on Linux, so the tests that time the message thread and
     # open windows run where that would show.

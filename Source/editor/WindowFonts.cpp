@@ -1,8 +1,8 @@
 #include "WindowFonts.h"
 
-#include "EmbeddedTypeface.h"
-
 #if JUCE_LINUX || JUCE_BSD
+    #include "EmbeddedTypeface.h"
+
     #include <BinaryData.h>
 #endif
 
@@ -14,7 +14,7 @@ struct EmbeddedFaces
 
     static const EmbeddedFaces& get()
     {
-        // Made once per process, on first use, from the bytes compiled into the library.
+        // Made once per process, on first use, from the font files compiled into the library.
         static const EmbeddedFaces faces;
         return faces;
     }
@@ -23,9 +23,9 @@ private:
     EmbeddedFaces()
     {
 #if JUCE_LINUX || JUCE_BSD
-        sans = EmbeddedTypeface::create ("Lumora Sans", "Regular", BinaryData::windowSans_typeface, BinaryData::windowSans_typefaceSize);
-        sansBold = EmbeddedTypeface::create ("Lumora Sans", "Bold", BinaryData::windowSansBold_typeface, BinaryData::windowSansBold_typefaceSize);
-        mono = EmbeddedTypeface::create ("Lumora Mono", "Regular", BinaryData::windowMono_typeface, BinaryData::windowMono_typefaceSize);
+        sans = EmbeddedTypeface::create (BinaryData::DejaVuSans_ttf, BinaryData::DejaVuSans_ttfSize);
+        sansBold = EmbeddedTypeface::create (BinaryData::DejaVuSans_Bold_ttf, BinaryData::DejaVuSans_Bold_ttfSize);
+        mono = EmbeddedTypeface::create (BinaryData::DejaVuSansMono_ttf, BinaryData::DejaVuSansMono_ttfSize);
         jassert (sans != nullptr && sansBold != nullptr && mono != nullptr);
 #endif
     }

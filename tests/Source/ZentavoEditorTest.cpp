@@ -1,6 +1,5 @@
 #include "Source/editor/ZentavoEditor.h"
 #include "Source/PluginProcessor.h"
-#include "Source/editor/EmbeddedTypeface.h"
 #include "Source/editor/WindowFonts.h"
 #include "Source/editor/widgets/MyRahmen.h"
 #include "support/FakeUnit.h"
@@ -504,7 +503,8 @@ TEST (ZentavoEditor, WritesEveryTextOfEveryPageInTheEmbeddedTypefaces)
                 font = field->getFont();
             if (font.has_value())
             {
-                EXPECT_NE (dynamic_cast<EmbeddedTypeface*> (font->getTypefacePtr().get()), nullptr)
+                const auto embedded = WindowFonts::typefaceFor (*font);
+                EXPECT_TRUE (embedded != nullptr && font->getTypefacePtr() == embedded)
                     << component.getName() << " \"" << font->getTypefaceName() << "\"";
             }
             for (auto* child : component.getChildren())

@@ -25,10 +25,6 @@ juce::Image drawAboutLogo (const ArtworkFonts&);
 juce::Image drawPresetPageBackground();
 juce::Image drawFolderIcon();
 
-/** The typeface's outlines, advances and kerning in the form the window draws from
-    (Source/editor/EmbeddedTypeface.h); empty when it cannot be written. */
-juce::MemoryBlock convertToEmbeddedTypeface (juce::Typeface& source);
-
 /** Sizes the pictures must have: the code that shows them derives frame counts and placements
     from them. */
 namespace pictureSize

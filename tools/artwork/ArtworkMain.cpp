@@ -1,6 +1,5 @@
-// Draws every picture the plug-in embeds and writes them as PNG or JPEG files, and converts the
-// window's typefaces into the outlines it draws from.
-// Usage: lumora_artwork <output folder> <regular font file> <bold font file> <monospaced font file>
+// Draws every picture the plug-in embeds and writes them as PNG or JPEG files.
+// Usage: lumora_artwork <output folder> <regular font file> <bold font file>
 // The build runs it and embeds what it writes; the output depends on nothing but these arguments.
 
 #include "Artwork.h"
@@ -118,9 +117,9 @@ bool writeFramesDrawnAhead (const juce::File& folder, const juce::String& name, 
 
 int main (int argc, char** argv)
 {
-    if (argc != 5)
+    if (argc != 4)
     {
-        std::cerr << "usage: lumora_artwork <output folder> <regular font file> <bold font file> <monospaced font file>\n";
+        std::cerr << "usage: lumora_artwork <output folder> <regular font file> <bold font file>\n";
         return 2;
     }
 
@@ -128,10 +127,9 @@ int main (int argc, char** argv)
 
     const juce::File outputFolder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
     const ArtworkFonts fonts { loadTypeface (juce::File (argv[2])), loadTypeface (juce::File (argv[3])) };
-    const auto monospaced = loadTypeface (juce::File (argv[4]));
-    if (fonts.regular == nullptr || fonts.bold == nullptr || monospaced == nullptr)
+    if (fonts.regular == nullptr || fonts.bold == nullptr)
     {
-        std::cerr << "lumora_artwork: cannot load the fonts " << argv[2] << ", " << argv[3] << " and " << argv[4] << "\n";
+        std::cerr << "lumora_artwork: cannot load the fonts " << argv[2] << " and " << argv[3] << "\n";
         return 1;
     }
 
@@ -190,24 +188,6 @@ int main (int argc, char** argv)
         if (! writeInParts (inParts.picture, inParts.rowsPerPart, outputFolder, inParts.name))
         {
             std::cerr << "lumora_artwork: cannot write the parts of " << inParts.name << "\n";
-            return 1;
-        }
-    }
-
-    const struct
-    {
-        const char* fileName;
-        juce::Typeface& source;
-    } typefaces[] { { "windowSans.typeface", *fonts.regular }, { "windowSansBold.typeface", *fonts.bold }, { "windowMono.typeface", *monospaced } };
-
-    for (const auto& typeface : typefaces)
-    {
-        const auto converted = convertToEmbeddedTypeface (typeface.source);
-        const auto file = outputFolder.getChildFile (typeface.fileName);
-        if (converted.isEmpty() || ! writeFile (file, [&] (juce::OutputStream& stream)
-                                                { return stream.write (converted.getData(), converted.getSize()); }))
-        {
-            std::cerr << "lumora_artwork: cannot write " << file.getFullPathName() << "\n";
             return 1;
         }
     }
