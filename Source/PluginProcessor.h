@@ -34,8 +34,6 @@ class LumoraRCProcessor : public juce::AudioProcessor
 {
 public:
     static constexpr int tickPeriodMs = 40;
-    static constexpr int placeholderCount = HostParameters::placeholderCount;
-    static constexpr int valueSlots = KnobSync::valueSlots;
 
     LumoraRCProcessor();
     ~LumoraRCProcessor() override;
@@ -102,9 +100,6 @@ public:
     /** Replaces the connection to the unit (tests play the unit through their own). */
     void setUnitLink (std::unique_ptr<UnitLink> link);
 
-    using DeviceRows = StateMessage::Rows;
-    DeviceRows getDeviceRows() const { return receiver.getDeviceRows(); }
-
     bool isDeviceReady() const noexcept { return knobSync.isDeviceReady(); }
     bool isSyncThreadRunning() const noexcept { return exchange.isSyncThreadRunning(); }
     bool isSenderRunning() const { return connection.sender().isBusy(); }
@@ -141,7 +136,6 @@ public:
     MyImageButton* getHz120Button() const noexcept { return &panel.getHz120Button(); }
     MyImageButton* getEqCompButton() const noexcept { return &panel.getEqCompButton(); }
     MyImageButton* getDeactivateButton() const noexcept { return &panel.getDeactivateButton(); }
-    const MeterAngleTable& getMeterAngleTable() const noexcept { return receiver.getMeterAngleTable(); }
 
     // The instance's services. -------------------------------------------------------------
     GlobalData* getGlobalData() const noexcept { return services.getGlobalData(); }

@@ -46,8 +46,6 @@ public:
     /** Threads that exist, with a job or waiting for one. */
     int threads() const;
 
-    bool isStopping() const noexcept { return stopSource.stop_requested(); }
-
 private:
     struct Worker
     {

@@ -59,7 +59,6 @@ public:
     void tickWithShownCells();
 
     juce::TableListBox& getTable() noexcept { return table; }
-    int getLevel() const noexcept { return level; }
     const juce::String& getFolderPath() const noexcept { return folderPath; }
     int getRowCount() const noexcept { return names.size(); }
     juce::String getName (int row) const { return names[row]; }

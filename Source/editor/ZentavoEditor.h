@@ -44,10 +44,6 @@ public:
     using Switches = FrontPanelView::Switches;
 
     static constexpr int firstTimerPeriodMs = 40;
-    static constexpr int requiredFirmware = FirmwareNotice::requiredFirmware;
-    static constexpr int firmwareSecondNumber = FirmwareNotice::firmwareSecondNumber;
-    static constexpr const char* firmwareNotice = FirmwareNotice::notice;
-    static constexpr const char* noAddressText = AddressEntry::noAddressText;
 
     using AlertMoreThenOneDevice_Callback = DeviceChoiceDialogs::AlertMoreThenOneDevice_Callback;
     using AlertWrongSerialMoreDevices_Callback = DeviceChoiceDialogs::AlertWrongSerialMoreDevices_Callback;

@@ -108,7 +108,7 @@ TEST (ZentavoEditorControls, OkActsByTheFieldsTheInstanceRoleAndARunningSearch)
         // A word left from an earlier try goes with the next click that is served.
         auto& statusLabel = dynamic_cast<juce::Label&> (window.editor->getStatusLabel (2));
         if (! c.searchRunning)
-            statusLabel.setText (ZentavoEditor::noAddressText, juce::dontSendNotification);
+            statusLabel.setText (AddressEntry::noAddressText, juce::dontSendNotification);
 
         const auto ipFile = ipFileOf (window.processor);
         writeText (ipFile, "10.1.1.1");
@@ -132,7 +132,7 @@ TEST (ZentavoEditorControls, OkActsByTheFieldsTheInstanceRoleAndARunningSearch)
         const std::string stored = c.storedAddress != nullptr ? c.storedAddress : "10.1.1.1";
         EXPECT_EQ (data.deviceIp.get(), stored);
         EXPECT_EQ (readText (ipFile), stored);
-        EXPECT_EQ (statusLabel.getText() == ZentavoEditor::noAddressText, c.toldNoAddress) << statusLabel.getText();
+        EXPECT_EQ (statusLabel.getText() == AddressEntry::noAddressText, c.toldNoAddress) << statusLabel.getText();
 
         if (c.searchRunning || c.toldNoAddress)
         {

@@ -248,7 +248,7 @@ TEST (ZentavoEditor, PlacesEveryChildAsTheLayoutPlanSaysAtEachSize)
         const auto& notice = editor.getFirmwareLabel();
         const auto noticeFont = notice.getFont();
         const auto borders = notice.getBorderSize();
-        EXPECT_LE (noticeFont.getStringWidthFloat (ZentavoEditor::firmwareNotice) + static_cast<float> (borders.getLeftAndRight()),
+        EXPECT_LE (noticeFont.getStringWidthFloat (FirmwareNotice::notice) + static_cast<float> (borders.getLeftAndRight()),
                    static_cast<float> (plan.firmwareNoticeRoom.getWidth()));
         EXPECT_LE (noticeFont.getHeight() + static_cast<float> (borders.getTopAndBottom()), static_cast<float> (plan.firmwareNoticeRoom.getHeight()));
         EXPECT_LE (plan.firmwareNoticeRoom.getRight(), processor.getKnob (0)->getX());

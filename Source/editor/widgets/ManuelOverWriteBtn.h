@@ -10,7 +10,6 @@ public:
     ~ManuelOverWriteBtn() override;
 
     void setScale (float sizeFactor) noexcept { scale = sizeFactor; }
-    int getKnobIndex() const noexcept { return knobIndex; }
 
     /** The side of the painted square: 8 x (1 + scale), truncated. */
     int lampSide() const noexcept;
@@ -18,7 +17,7 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
-    const int knobIndex;
+    [[maybe_unused]] const int knobIndex; // the knob it belongs to; nothing it paints depends on it
     float scale = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ManuelOverWriteBtn)

@@ -14,7 +14,6 @@ public:
 
     /** Replaces the picture (a shared reference); shows on the next repaint. */
     void SetImage (const juce::Image& newImage);
-    const juce::Image& getImage() const noexcept { return image; }
 
     void paint (juce::Graphics&) override;
 
