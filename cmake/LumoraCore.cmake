@@ -1,6 +1,7 @@
 # lumora_juce: the JUCE modules, compiled once with the framework's own flags.
-# lumora_core: the product's own code, built with our warnings on top of lumora_juce.
-# The deliverables, the tests and the tools link lumora_core; none compiles JUCE's module sources again.
+# lumora_platform, lumora_modules, lumora_unit and lumora_core: the product's own code in its layers,
+# built with our warnings on top of lumora_juce. The deliverables, the tests and the tools link what
+# they use; none compiles JUCE's module sources again.
 
 add_library(lumora_juce STATIC)
 
@@ -68,18 +69,28 @@ else()
 endif()
 add_subdirectory(resources)
 
-add_library(lumora_core STATIC)
+# The product's own code, in layers that each see only their own headers and those of the layers
+# below them (cmake/LumoraLayers.cmake): platform, the shared modules, the unit's protocol, and on
+# top lumora_core, the plug-in itself (the processor and the window, with the right-click menu and
+# the preset browser). The deliverables, the tests and the tools link what they use.
+include(cmake/LumoraLayers.cmake)
 
+add_library(lumora_platform STATIC)
+target_link_libraries(lumora_platform PUBLIC lumora_juce PRIVATE lumora_warnings)
+target_include_directories(lumora_platform PUBLIC "${PROJECT_SOURCE_DIR}/platform/include")
+
+add_library(lumora_modules STATIC)
+target_link_libraries(lumora_modules PUBLIC lumora_platform PRIVATE lumora_warnings)
+
+add_library(lumora_unit STATIC)
+target_link_libraries(lumora_unit PUBLIC lumora_modules PRIVATE lumora_warnings)
+
+add_library(lumora_core STATIC)
 target_link_libraries(lumora_core
-    PUBLIC lumora_juce "$<LINK_LIBRARY:WHOLE_ARCHIVE,lumora_resources>"
+    PUBLIC lumora_unit "$<LINK_LIBRARY:WHOLE_ARCHIVE,lumora_resources>"
     PRIVATE lumora_warnings)
 
-target_include_directories(lumora_core
-    PUBLIC
-        "${PROJECT_SOURCE_DIR}"
-        "${PROJECT_SOURCE_DIR}/platform/include")
-
-set_target_properties(lumora_core PROPERTIES
+set_target_properties(lumora_platform lumora_modules lumora_unit lumora_core PROPERTIES
     POSITION_INDEPENDENT_CODE ON
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
@@ -115,10 +126,13 @@ function(lumora_unity_build target)
     endforeach()
 endfunction()
 
+lumora_unity_build(lumora_platform ALONE "platform/.*")
+lumora_unity_build(lumora_modules ALONE
+    # LevelFailure as in CallHome.cpp.
+    "Globale module/Load&Safe/LoadFiles.cpp")
+lumora_unity_build(lumora_unit)
 lumora_unity_build(lumora_core ALONE
-    "platform/.*"
-    # LevelFailure as in CallHome.cpp; tickPeriodMs as in MainComponent.cpp.
-    "Globale module/Load&Safe/LoadFiles.cpp"
+    # tickPeriodMs as in MainComponent.cpp.
     "Globale module/PresetPage/TableDemoComponent.cpp"
     "Globale module/PresetPage/EditableTextCustomComponent.cpp"
     # FreeType's headers.

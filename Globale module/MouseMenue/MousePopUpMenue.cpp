@@ -1,5 +1,7 @@
 #include "MousePopUpMenue.h"
 
+#include "MenuWindows.h"
+
 #include "Globale module/CallHome/CallHome.h"
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
@@ -7,8 +9,6 @@
 #include "Globale module/Helpers/WebBrowser.h"
 #include "Globale module/Helpers/Workers.h"
 #include "Globale module/Load&Safe/WriteLog.h"
-#include "Source/editor/windows/AboutUs.h"
-#include "Source/editor/windows/Settings_Document.h"
 #include "platform/Sockets.h"
 
 namespace
@@ -182,17 +182,15 @@ void MousePopUpMenue::SearchForUpdate()
 void MousePopUpMenue::OpenPreferences()
 {
     const auto title = juce::String::fromUTF8 (productDesign->productName.c_str()) + " Preferences";
-    auto window = std::make_unique<Settings_Document> (title, juce::Colours::white, globalData);
+    auto window = MenuWindows::makePreferences (title, globalData);
     window->setSize (preferencesWidth, preferencesHeight);
     InstanceWindows::open (InstanceWindows::idOf (globalData), std::move (window), false);
 }
 
 void MousePopUpMenue::OpenAbout()
 {
-    auto window = std::make_unique<AboutUs> ("About",
-                                             juce::Colours::white,
-                                             juce::String::fromUTF8 (globalData->deviceSerial.get().c_str()),
-                                             juce::String::fromUTF8 (productDesign->versionText.c_str()),
-                                             juce::String::fromUTF8 (productDesign->makerWebsite.c_str()));
+    auto window = MenuWindows::makeAbout (juce::String::fromUTF8 (globalData->deviceSerial.get().c_str()),
+                                          juce::String::fromUTF8 (productDesign->versionText.c_str()),
+                                          juce::String::fromUTF8 (productDesign->makerWebsite.c_str()));
     InstanceWindows::open (InstanceWindows::idOf (globalData), std::move (window), true);
 }
