@@ -71,8 +71,10 @@ std::string KnobSync::buildQueuedRequest (const std::vector<int>& queue, const S
         pairs.push_back ({ control, *unitValue });
         memory.lastSentValues[static_cast<size_t> (index)] = memory.currentValues[static_cast<size_t> (index)];
         memory.sendPending[static_cast<size_t> (index)] = false;
-        memory.sentAt[static_cast<size_t> (index)] = Clock::now();
-        memory.sentUnitValues[static_cast<size_t> (index)] = *unitValue;
+
+        // The knob stands at the unit's value it sent from now on.
+        if (index < KnobMap::knobCount)
+            panel.showUnitValue (index, *unitValue);
     }
 
     return buildKnobRequest (pairs);
@@ -112,8 +114,12 @@ SyncDecision::Seen KnobSync::seeSync()
     seen.rows = receiver.getDeviceRows();
     seen.turnedInGap = receiver.getUnitRows().takeTurnedInGap();
     seen.knobCount = std::min (static_cast<int> (panel.getKnobs().size()), KnobMap::knobCount);
-    for (size_t k = 0; k < seen.hostChanged.size(); ++k)
+    for (size_t k = 0; k < seen.hostChanged.size() && k < static_cast<size_t> (seen.knobCount); ++k)
+    {
         seen.hostChanged[k] = globalData.parameterChanged[k].isRaised();
+        seen.hostValues[k] = HostParameters::clampToUnit (globalData.parameterValues[k]);
+        seen.knobShows[k] = panel.shownUnitValue (static_cast<int> (k), memory.currentValues[k]);
+    }
     const auto switches = panel.switchStates();
     for (size_t s = 0; s < seen.switchClicked.size(); ++s)
         seen.switchClicked[s] = switches[s].changed.isRaised();

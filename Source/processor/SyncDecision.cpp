@@ -10,7 +10,7 @@ namespace
     {
         if (seen.rows[controlOf (slot)][StateMessage::changed] != 0.0f)
             return KnobStep::takeMarkedTurn;
-        if (wasTurnedOnUnit (memory, seen, slot))
+        if (wasTurnedOnUnit (seen, slot))
             return KnobStep::takeTurnInGap;
         if (memory.sendPending[slot] || memory.currentValues[slot] != memory.lastSentValues[slot])
             return KnobStep::send;
@@ -34,20 +34,20 @@ namespace
     }
 }
 
-bool wasTurnedOnUnit (const Memory& memory, const Seen& seen, size_t slot) noexcept
+bool wasTurnedOnUnit (const Seen& seen, size_t slot) noexcept
 {
     const auto control = controlOf (slot);
     if (! seen.turnedInGap.has_value() || ! seen.turnedInGap->controls[control])
         return false;
 
-    // A value this side changed, or sent shortly before or during the gap and not yet shown by the
-    // unit then, is this side's: the unit shows it, or is still to; taken from the unit, it would
-    // fight the host's latest.
-    const bool changedHere = memory.sendPending[slot] || memory.currentValues[slot] != memory.lastSentValues[slot]
-                             || (slot < seen.hostChanged.size() && seen.hostChanged[slot]);
-    const bool sentLately = memory.sentAt[slot] + sentJustBeforeGap >= seen.turnedInGap->heardBefore
-                            && memory.sentUnitValues[slot] != seen.turnedInGap->before[control][StateMessage::value];
-    return ! changedHere && ! sentLately;
+    // The knob still stands where the unit had it before the gap, and the host asked for nothing
+    // else since: the change is the unit's. Otherwise it is this side's, which the unit shows or is
+    // still to; taken from the unit, it would fight the host's latest.
+    const auto& before = seen.turnedInGap->before[control];
+    const bool knobStayed = seen.knobShows[slot].has_value() && *seen.knobShows[slot] == before[StateMessage::value];
+    const auto unitBefore = pluginValueOf (before);
+    const bool hostAskedOther = seen.hostChanged[slot] && ! (unitBefore.has_value() && seen.hostValues[slot] == *unitBefore);
+    return knobStayed && ! hostAskedOther;
 }
 
 }

@@ -19,19 +19,12 @@ using Clock = std::chrono::steady_clock;
 constexpr int switchCount = 4; // Bypass, Hz60, Hz120, EqComp, in this order
 constexpr int requestPacingMs = 100; // at most one request about this often
 
-/** A value sent this shortly before a gap in the unit's state, or during it, that the unit did not
-    yet show before the gap may still be on its way: a knob whose value differs after the gap is
-    then taken for this side's change, not for a turn on the unit, and is left to the value sent. */
-constexpr std::chrono::milliseconds sentJustBeforeGap { 1000 };
-
 /** What the synchronisation keeps from one pass to the next. */
 struct Memory
 {
     std::array<float, KnobMap::slotCount> currentValues {}; // the knobs' and switches' values now
     std::array<float, KnobMap::slotCount> lastSentValues {}; // last sent or taken from the unit
     std::array<bool, KnobMap::slotCount> sendPending {}; // queued and not yet sent: survives the pacing
-    std::array<Clock::time_point, KnobMap::slotCount> sentAt {}; // when each value last went into a request
-    std::array<float, KnobMap::slotCount> sentUnitValues {}; // and the unit's value it carried
     StateMessage::Rows previousRows {}; // the switch rows last followed
 };
 
@@ -42,6 +35,8 @@ struct Seen
     std::optional<UnitRows::TurnedInGap> turnedInGap;
     int knobCount = KnobMap::knobCount;
     std::array<bool, KnobMap::knobCount> hostChanged {}; // the host set the knob's parameter
+    std::array<float, KnobMap::knobCount> hostValues {}; // to this value
+    std::array<std::optional<float>, KnobMap::knobCount> knobShows {}; // the unit's value the knob stands at, when known
     std::array<bool, switchCount> switchClicked {};
     bool editorOpen = false; // the window takes the host's values itself
     std::int64_t nowMs = 0; // wall time, as the last request's time is kept
@@ -75,8 +70,8 @@ struct Steps
 };
 
 /** Whether a knob that changed across a gap in the unit's state was turned on the unit rather than
-    moved by this side. */
-bool wasTurnedOnUnit (const Memory& memory, const Seen& seen, size_t slot) noexcept;
+    moved by this side: this side left it where the unit had it before the gap. */
+bool wasTurnedOnUnit (const Seen& seen, size_t slot) noexcept;
 
 Steps decide (const Memory& memory, const Seen& seen) noexcept;
 }

@@ -15,23 +15,40 @@ bool UnitRows::store (const Rows& newRows, Ticket ticket, Clock::time_point now)
         return false;
 
     // Only rows of the same unit and epoch compare: an upload or another unit changes values too.
-    if (storedAt.has_value() && rowsTicket == ticket && now - *storedAt > gap && rowsHaveArrived (rows) && rowsHaveArrived (newRows))
+    const bool comparable = storedAt.has_value() && rowsTicket == ticket && rowsHaveArrived (rows) && rowsHaveArrived (newRows);
+    if (! comparable)
+        beforeGap.reset();
+    else if (now - *storedAt > gap)
     {
-        for (size_t c = 0; c < newRows.size(); ++c)
-        {
-            if (newRows[c][StateMessage::changed] != 0.0f || newRows[c][StateMessage::value] == rows[c][StateMessage::value])
-                continue;
-
-            if (! turnedInGap.has_value())
-                turnedInGap = TurnedInGap { {}, rows, *storedAt };
-            turnedInGap->controls[c] = true;
-        }
+        // The rows that come first after a stall may be old ones the stalled process still passed
+        // on: what comes for a while after it is compared with what was heard before it.
+        if (! beforeGap.has_value())
+            beforeGap = HeardBeforeGap { rows, *storedAt, {} };
+        beforeGap->comparedUntil = now + settleAfterGap;
     }
+
+    if (beforeGap.has_value() && now <= beforeGap->comparedUntil)
+        noteTurnsInGap (newRows);
+    else
+        beforeGap.reset();
 
     rows = newRows;
     rowsTicket = ticket;
     storedAt = now;
     return true;
+}
+
+void UnitRows::noteTurnsInGap (const Rows& newRows)
+{
+    for (size_t c = 0; c < newRows.size(); ++c)
+    {
+        if (newRows[c][StateMessage::changed] != 0.0f || newRows[c][StateMessage::value] == beforeGap->rows[c][StateMessage::value])
+            continue;
+
+        if (! turnedInGap.has_value())
+            turnedInGap = TurnedInGap { {}, beforeGap->rows, beforeGap->heard };
+        turnedInGap->controls[c] = true;
+    }
 }
 
 std::optional<UnitRows::TurnedInGap> UnitRows::takeTurnedInGap()
@@ -63,6 +80,7 @@ void UnitRows::invalidate()
     const std::scoped_lock lock (mutex);
     ++epoch;
     turnedInGap.reset();
+    beforeGap.reset();
 }
 
 void UnitRows::beginUpload()
@@ -71,6 +89,7 @@ void UnitRows::beginUpload()
     ++uploadsOnTheirWay;
     ++epoch;
     turnedInGap.reset();
+    beforeGap.reset();
 }
 
 void UnitRows::endUpload()
@@ -80,4 +99,5 @@ void UnitRows::endUpload()
     if (uploadsOnTheirWay > 0)
         --uploadsOnTheirWay;
     ++epoch;
+    beforeGap.reset();
 }

@@ -17,7 +17,9 @@
     The unit marks a control turned on it as changed for a few of its messages only. Rows that come
     after a gap in what was heard (the port's holder ended or stalled, the receive was late) may no
     longer carry the mark of a turn made in the gap: the controls whose value differs from the
-    rows heard before the gap are kept as turned in it, until the synchronisation takes them. */
+    rows heard before the gap are kept as turned in it, until the synchronisation takes them. The
+    first rows after a stall may be old ones that the stalled holder of the port still passes on,
+    so the rows of a while after the gap compare with those before it too. */
 class UnitRows
 {
 public:
@@ -28,6 +30,8 @@ public:
     /** Rows that come this long after the ones before count as coming after a gap: shorter than
         the unit marks a turned control, so that no mark can be missed unseen. */
     static constexpr std::chrono::milliseconds gap { 150 };
+    /** Rows that come this soon after a gap still compare with those heard before it. */
+    static constexpr std::chrono::milliseconds settleAfterGap { 1000 };
 
     /** The controls that changed without the unit's mark across a gap. */
     struct TurnedInGap
@@ -69,6 +73,16 @@ private:
     Ticket epoch = 1;
     Ticket rowsTicket = 0;
     int uploadsOnTheirWay = 0;
+    struct HeardBeforeGap
+    {
+        Rows rows {};
+        Clock::time_point heard;
+        Clock::time_point comparedUntil;
+    };
+
+    void noteTurnsInGap (const Rows& newRows);
+
     std::optional<Clock::time_point> storedAt; // when the rows came, unless they no longer count
+    std::optional<HeardBeforeGap> beforeGap; // while rows after a gap compare with those before it
     std::optional<TurnedInGap> turnedInGap;
 };

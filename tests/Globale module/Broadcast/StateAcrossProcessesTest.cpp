@@ -2,6 +2,7 @@
 #include "Globale module/GlobalData/GlobalData.h"
 #include "Globale module/GlobalData/ProductDesign.h"
 #include "Source/PluginProcessor.h"
+#include "Source/processor/StateSilenceWatch.h"
 #include "Source/unit/StateMessage.h"
 #include "support/ChildProgram.h"
 #include "support/LoopbackUnit.h"
@@ -14,6 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#if ! defined(_WIN32)
+    #include <csignal>
+    #include <unistd.h>
+#endif
 #include <map>
 #include <memory>
 #include <mutex>
@@ -423,6 +428,67 @@ TEST_F (StateAcrossProcesses, AHostTakesATurnMadeJustAfterTheProcessThatHeldTheP
     processor.reset();
 }
 
+TEST_F (StateAcrossProcesses, AHostTellsWhileTheOneHoldingThePortStandsStillAndTakesTheTurnsOfThatSpell)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "stops a process as a debugger does, which is the test's own Linux call";
+#else
+    auto& unit = addUnit ("127.0.0.1", 1, 80);
+    writeText (juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {})).getChildFile ("Quellmar/LumoraRC/1/IP.txt"), "127.0.0.1");
+
+    ASSERT_TRUE (startChild ({ "hold", 0, "127.0.0.1", 1, 0, {} }));
+    const auto holder = tasks.back().report ("process").loadFileAsString().getIntValue();
+    ASSERT_GT (holder, 0);
+    auto processor = std::make_unique<LumoraRCProcessor>();
+    auto& data = *processor->getGlobalData();
+    HostEars host;
+    processor->addListener (&host);
+    const auto hostHas = [&host] (int unitValue)
+    {
+        const auto heard = host.lastValueOf (0);
+        return heard.has_value() && std::abs (*heard - static_cast<float> (unitValue) / 127.0f) < 0.001f;
+    };
+
+    ASSERT_TRUE (pumpMessagesUntil ([&]
+                                    { return processor->isDeviceReady(); },
+                                    patience));
+    bool heardThroughTheHolder = false;
+    for (int attempt = 0; attempt < 5 && ! heardThroughTheHolder; ++attempt)
+    {
+        unit.turn (turnedControl, 40);
+        heardThroughTheHolder = pumpMessagesUntil ([&]
+                                                   { return hostHas (40); },
+                                                   2s);
+    }
+    ASSERT_TRUE (heardThroughTheHolder);
+
+    // The host that holds the port stops, as in a debugger or behind a crash dialog: its socket stays
+    // bound, nothing comes through it. The user is told; a turn made meanwhile waits.
+    ASSERT_EQ (::kill (holder, SIGSTOP), 0);
+    unit.turn (turnedControl, 70);
+    const auto stopped = Clock::now();
+    EXPECT_TRUE (pumpMessagesUntil ([&]
+                                    { return data.stateSilence != StateSilence::none; },
+                                    StateSilenceWatch::silenceToTell + 3s))
+        << "the silence was not told";
+    EXPECT_EQ (data.stateSilence.load(), StateSilence::portHolderSilent);
+    EXPECT_FALSE (hostHas (70));
+    std::printf ("[ figures  ] the stopped holder was told after %d ms\n",
+                 static_cast<int> (std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - stopped).count()));
+
+    // It goes on: the turn of the spell reaches the host, its mark long gone, and the notice goes.
+    ASSERT_EQ (::kill (holder, SIGCONT), 0);
+    EXPECT_TRUE (pumpMessagesUntil ([&]
+                                    { return hostHas (70) && data.stateSilence == StateSilence::none; },
+                                    patience))
+        << "the turn made while the holder stood still never reached the host (it has the unit's "
+        << host.lastValueOf (0).value_or (-1.0f) * 127.0f << "), or the notice stayed";
+
+    processor->removeListener (&host);
+    processor.reset();
+#endif
+}
+
 // The child's side of the tests above; it runs only when one of them starts it.
 TEST (StateListenerProcess, DoesWhatItsParentAsks)
 {
@@ -441,6 +507,9 @@ TEST (StateListenerProcess, DoesWhatItsParentAsks)
 
         const auto port = StatePort::forPort (task->port);
         ASSERT_TRUE (port != nullptr && port->holdsPort());
+#if ! defined(_WIN32)
+        task->report ("process").replaceWithText (juce::String (static_cast<int> (::getpid())));
+#endif
         task->report ("ready").create();
         lumora::test::waitUntil ([]
                                  { return false; },

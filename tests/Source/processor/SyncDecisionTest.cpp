@@ -16,7 +16,7 @@ constexpr size_t knob = 2; // the unit's control 5
 constexpr size_t control = 5;
 const Clock::time_point heardBeforeGap { 1h };
 
-/** A pass in which nothing happened: the knob at 0.5, sent and shown as the unit's 50. */
+/** A pass in which nothing happened: the knob at 0.5, sent and standing at the unit's 50. */
 struct Pass
 {
     Pass()
@@ -24,6 +24,7 @@ struct Pass
         for (auto& row : seen.rows)
             row = { 50.0f, 100.0f, 0.0f, 0.0f, 0.0f };
         memory.currentValues[knob] = memory.lastSentValues[knob] = 0.5f;
+        seen.knobShows[knob] = 50.0f;
         memory.previousRows = seen.rows;
         seen.nowMs = 10'000;
         seen.lastRequestMs = 0;
@@ -66,33 +67,39 @@ TEST (SyncDecision, DecidesEachKnobByWhoChangedItLast)
         { "turned on the unit in a gap", [] (Pass& p)
           { p.turnedInGap (80.0f); },
           KnobStep::takeTurnInGap },
-        { "changed in a gap, and here meanwhile", [] (Pass& p)
+        { "changed in a gap, and turned here meanwhile", [] (Pass& p)
           {
               p.turnedInGap (80.0f);
-              p.memory.currentValues[knob] = 0.3f; },
+              p.memory.currentValues[knob] = 0.3f;
+              p.seen.knobShows[knob].reset(); },
           KnobStep::send },
-        { "changed in a gap, and by the host meanwhile", [] (Pass& p)
+        { "changed in a gap, and set by the host meanwhile", [] (Pass& p)
           {
               p.turnedInGap (80.0f);
-              p.seen.hostChanged[knob] = true; },
+              p.seen.hostChanged[knob] = true;
+              p.seen.hostValues[knob] = 0.3f; },
           KnobStep::takeHostValue },
-        { "changed in a gap after a value sent just before it that the unit did not show yet", [] (Pass& p)
+        { "changed in a gap, the host only told of the unit's own value", [] (Pass& p)
           {
               p.turnedInGap (80.0f);
-              p.memory.sentAt[knob] = heardBeforeGap - 500ms;
-              p.memory.sentUnitValues[knob] = 30.0f; },
-          KnobStep::leave },
-        { "changed in a gap after a value sent just before it that the unit showed", [] (Pass& p)
-          {
-              p.turnedInGap (80.0f);
-              p.memory.sentAt[knob] = heardBeforeGap - 500ms;
-              p.memory.sentUnitValues[knob] = 50.0f; },
+              p.seen.hostChanged[knob] = true;
+              p.seen.hostValues[knob] = 0.5f; },
           KnobStep::takeTurnInGap },
-        { "changed in a gap long after the last value sent", [] (Pass& p)
+        { "changed in a gap, the knob standing at a value sent that the unit had not shown", [] (Pass& p)
           {
               p.turnedInGap (80.0f);
-              p.memory.sentAt[knob] = heardBeforeGap - 2s;
-              p.memory.sentUnitValues[knob] = 30.0f; },
+              p.seen.knobShows[knob] = 30.0f; },
+          KnobStep::leave },
+        { "changed in a gap, where the knob stands unknown", [] (Pass& p)
+          {
+              p.turnedInGap (80.0f);
+              p.seen.knobShows[knob].reset(); },
+          KnobStep::leave },
+        { "changed in a gap after the unit's own mark, still shown on its rows before it", [] (Pass& p)
+          {
+              p.turnedInGap (80.0f);
+              p.memory.currentValues[knob] = 0.4f; // taken from the unit, not yet sent back
+              p.seen.knobShows[knob] = 50.0f; },
           KnobStep::takeTurnInGap },
         { "turned in the window", [] (Pass& p)
           { p.memory.currentValues[knob] = 0.3f; },

@@ -118,3 +118,31 @@ TEST (UnitRows, KeepWhatChangedWithoutTheUnitsMarkAcrossAGapUntilItIsTaken)
         }
     }
 }
+
+TEST (UnitRows, CompareWhatComesSoonAfterAGapWithWhatCameBeforeIt)
+{
+    using namespace std::chrono_literals;
+    const UnitRows::Clock::time_point start { 1h };
+    auto turned = rowsWithValue (10);
+    turned[3][StateMessage::value] = 50;
+
+    // A port's holder that stood still passes on what waited for it, old rows first.
+    UnitRows rows;
+    ASSERT_TRUE (rows.store (rowsWithValue (10), rows.ticket(), start));
+    ASSERT_TRUE (rows.store (rowsWithValue (10), rows.ticket(), start + 5s));
+    EXPECT_FALSE (rows.takeTurnedInGap().has_value());
+    ASSERT_TRUE (rows.store (turned, rows.ticket(), start + 5s + 50ms));
+    const auto taken = rows.takeTurnedInGap();
+    ASSERT_TRUE (taken.has_value()) << "the turn behind the old rows was lost";
+    EXPECT_TRUE (taken->controls[3]);
+    EXPECT_EQ (taken->heardBefore, start);
+
+    // Long enough after the gap, a change without the unit's mark is this side's again.
+    UnitRows later;
+    ASSERT_TRUE (later.store (rowsWithValue (10), later.ticket(), start));
+    ASSERT_TRUE (later.store (rowsWithValue (10), later.ticket(), start + 5s));
+    for (auto at = start + 5s + 50ms; at < start + 5s + UnitRows::settleAfterGap + 100ms; at += 50ms)
+        ASSERT_TRUE (later.store (rowsWithValue (10), later.ticket(), at));
+    ASSERT_TRUE (later.store (turned, later.ticket(), start + 5s + UnitRows::settleAfterGap + 150ms));
+    EXPECT_FALSE (later.takeTurnedInGap().has_value());
+}
