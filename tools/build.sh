@@ -40,21 +40,8 @@ fi
 cmake --preset "$preset" "${launcher[@]}" "${pictures[@]}" > /dev/null
 touch "$presets_stamp"
 
-# Ninja 1.11 drops every dependency line that holds a '&', and two source paths carry one
-# ("Load&Safe", "TCP & IP"): after a header changed, rebuild what ninja cannot know depends on it.
-stamp="build/$preset/.headers-stamp"
-if [[ -f "$stamp" ]]; then
-    changed_headers() { find "Globale module" Source platform tools tests -name '*.h' -newer "$stamp" "$@" -print -quit; }
-    if [[ -n "$(changed_headers -path '*&*')" ]]; then
-        find "Globale module" Source platform formats tools tests -name '*.cpp' -exec touch {} +
-    elif [[ -n "$(changed_headers)" ]]; then
-        find "Globale module" -path '*&*' -name '*.cpp' -exec touch {} +
-    fi
-fi
-touch "$stamp.next"
 if [[ $# -gt 0 ]]; then
     cmake --build "build/$preset" --target "$@"
 else
     cmake --build "build/$preset"
 fi
-mv "build/$preset/.headers-stamp.next" "$stamp"

@@ -207,7 +207,7 @@ namespace
         session.saveShot (prefix + "4-loaded");
 
         // "Save" under a typed name writes beside the loaded preset.
-        session.click (at (641) + 60, at (145 - 45) + at (15) / 2);
+        session.clickToType (at (641) + 60, at (145 - 45) + at (15) / 2);
         session.pressKey ("ctrl+a");
         session.typeText ("Snare");
         session.saveShot (prefix + "5-name");
@@ -412,7 +412,7 @@ namespace
         const auto plan = computeEditorLayout (size, ProductDesign());
         for (size_t i = 0; i < octets.size(); ++i)
         {
-            session.click (plan.ipEditors[i].getCentreX(), plan.ipEditors[i].getCentreY());
+            session.clickToType (plan.ipEditors[i].getCentreX(), plan.ipEditors[i].getCentreY());
             session.typeText (octets[i]);
         }
     }

@@ -213,6 +213,7 @@ bool WindowSession::runUntil (const std::function<bool()>& condition, std::chron
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     auto nextBlock = std::chrono::steady_clock::now();
+    auto nextWake = nextBlock;
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
 
@@ -228,6 +229,14 @@ bool WindowSession::runUntil (const std::function<bool()>& condition, std::chron
             buffer.clear();
             plugin->processBlock (buffer, midi);
             nextBlock = now + 10ms;
+        }
+
+        // Input that the plug-in's painting read off its X connection is handed on once the
+        // connection has something new to read.
+        if (now >= nextWake)
+        {
+            xdisplay::wakeEveryClient();
+            nextWake = now + 50ms;
         }
 
         if (! juce::dispatchNextMessageOnSystemQueue (true))
@@ -378,6 +387,12 @@ void WindowSession::click (int x, int y, int button)
     const auto origin = holder != nullptr ? holder->getScreenPosition() : juce::Point<int>();
     runXdotool ({ "mousemove", "--sync", juce::String (origin.x + x), juce::String (origin.y + y), "click", juce::String (button) });
     runFor (100ms);
+}
+
+void WindowSession::clickToType (int x, int y)
+{
+    click (x, y);
+    report.expect (runUntil (xdisplay::keyboardFollowsPointer, patience), "the keyboard goes to the field clicked at " + juce::String (x) + ", " + juce::String (y));
 }
 
 void WindowSession::clickOnScreen (juce::Point<int> position)

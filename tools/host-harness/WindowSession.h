@@ -88,6 +88,9 @@ public:
 
     // Input through xdotool, window-relative coordinates.
     void click (int x, int y, int button = 1);
+    /** A click into a text field, then waits until the keys typed next go to it: the plug-in
+        moves the keyboard to its window when it handles the click, which a busy machine delays. */
+    void clickToType (int x, int y);
     void clickOnScreen (juce::Point<int> position);
     void doubleClick (int x, int y);
     void typeText (const juce::String& text);

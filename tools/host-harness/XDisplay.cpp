@@ -90,4 +90,76 @@ std::optional<WindowArea> findWindow (const std::string& title)
     XCloseDisplay (display);
     return found;
 }
+
+void wakeEveryClient()
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return;
+
+    XClientMessageEvent wake {};
+    wake.type = ClientMessage;
+    wake.format = 32;
+    wake.message_type = XInternAtom (display, "LUMORA_HARNESS_WAKE", False);
+
+    std::vector<Window> windows { DefaultRootWindow (display) };
+    for (size_t i = 0; i < windows.size(); ++i)
+    {
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree (display, windows[i], &rootReturn, &parent, &children, &count) == 0)
+            continue;
+        windows.insert (windows.end(), children, children + count);
+        if (children != nullptr)
+            XFree (children);
+    }
+
+    // With no event mask, a sent event goes to the client that made the window.
+    for (size_t i = 1; i < windows.size(); ++i)
+    {
+        wake.window = windows[i];
+        XSendEvent (display, windows[i], False, NoEventMask, reinterpret_cast<XEvent*> (&wake));
+    }
+
+    XCloseDisplay (display);
+}
+
+bool keyboardFollowsPointer()
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+
+    const auto root = DefaultRootWindow (display);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus (display, &focus, &revert);
+
+    // The deepest window under the pointer, found from the root down.
+    Window pointed = 0, rootReturn = 0, child = root;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned mask = 0;
+    while (child != 0 && XQueryPointer (display, child, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask) != 0)
+        if (child != 0)
+            pointed = child;
+
+    // From the focus up to the root, looking for it.
+    bool follows = false;
+    for (auto window = focus; pointed != 0 && window != 0 && window != PointerRoot && window != root && ! follows;)
+    {
+        follows = window == pointed;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree (display, window, &rootReturn, &parent, &children, &count) == 0)
+            break;
+        if (children != nullptr)
+            XFree (children);
+        window = parent;
+    }
+
+    XCloseDisplay (display);
+    return follows;
+}
 }

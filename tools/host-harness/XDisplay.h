@@ -26,4 +26,17 @@ struct WindowArea
     Asked in this process: starting a program for it (xdotool) would hand the plug-in's open
     sockets to a child for a moment. */
 std::optional<WindowArea> findWindow (const std::string& title);
+
+/** Sends every window on the display an event that nobody acts on, so that every client's
+    connection has something to read. A VST3 host on Linux has the plug-in read its X events only
+    when the plug-in's connection has data, but the plug-in's other calls to the display between
+    those reads (a repaint that looks for its shared-memory completions, any question to the
+    server) read the connection too and queue what came with them: a click or key queued that way
+    waits until more data comes, which a user's moving pointer brings at once and the harness's
+    resting one never does. */
+void wakeEveryClient();
+
+/** True when keys typed now go to the window under the pointer: the X input focus is the deepest
+    window there or a window inside it. */
+bool keyboardFollowsPointer();
 }
