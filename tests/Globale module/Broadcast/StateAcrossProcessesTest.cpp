@@ -104,6 +104,53 @@ struct HostEars : public juce::AudioProcessorListener
     std::map<int, float> heard;
 };
 
+/** A host of this process with one instance on the unit at 127.0.0.1, found at its stored address,
+    which it hears through another process that holds the state port. */
+struct HostOfThisProcess
+{
+    HostOfThisProcess()
+    {
+        writeText (juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {})).getChildFile ("Quellmar/LumoraRC/1/IP.txt"), "127.0.0.1");
+        processor = std::make_unique<LumoraRCProcessor>();
+        processor->addListener (&ears);
+    }
+
+    ~HostOfThisProcess() { processor->removeListener (&ears); }
+
+    /** The host's value of the knob of the unit's control 1 (LowBoost) shows the unit's value. */
+    bool has (int unitValue)
+    {
+        const auto heard = ears.lastValueOf (0);
+        return heard.has_value() && std::abs (*heard - static_cast<float> (unitValue) / 127.0f) < 0.001f;
+    }
+
+    /** First contact, and a turn of the unit that reaches the host. After first contact the
+        instance sends the unit its own values back, in its first passes; a turn met by one of them
+        on the unit is undone, so it is made again until it holds. */
+    bool mirrors (sim::UnitSimulator& unit, int control)
+    {
+        if (! pumpMessagesUntil ([this]
+                                 { return processor->isDeviceReady(); },
+                                 patience))
+            return false;
+
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            unit.turn (control, 40);
+            if (pumpMessagesUntil ([this]
+                                   { return has (40); },
+                                   2s))
+                return true;
+        }
+        return false;
+    }
+
+    GlobalData& data() { return *processor->getGlobalData(); }
+
+    HostEars ears;
+    std::unique_ptr<LumoraRCProcessor> processor;
+};
+
 /** A child's kinds of task that hold the port. */
 bool holdsThePort (const std::string& kind) { return kind == "hold" || kind == "hold-as-another-user"; }
 
@@ -371,37 +418,12 @@ TEST_F (StateAcrossProcesses, AHostTakesATurnMadeJustAfterTheProcessThatHeldTheP
 {
     // The unit this process's instance finds at its stored address, on this machine's web port.
     auto& unit = addUnit ("127.0.0.1", 1, 80);
-    writeText (juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {})).getChildFile ("Quellmar/LumoraRC/1/IP.txt"), "127.0.0.1");
 
     // Another host of the user holds the port; this one hears its unit through that one.
     ASSERT_TRUE (startChild ({ "hold", 0, "127.0.0.1", 1, 0, {} }));
-    auto processor = std::make_unique<LumoraRCProcessor>();
-    HostEars host;
-    processor->addListener (&host);
-    const auto knob = 0; // LowBoost, the unit's control 1
-    const auto hostHas = [&host] (int unitValue)
-    {
-        const auto heard = host.lastValueOf (knob);
-        return heard.has_value() && std::abs (*heard - static_cast<float> (unitValue) / 127.0f) < 0.001f;
-    };
-
-    ASSERT_TRUE (pumpMessagesUntil ([&]
-                                    { return processor->isDeviceReady(); },
-                                    patience))
-        << "no first contact";
+    HostOfThisProcess host;
+    ASSERT_TRUE (host.mirrors (unit, turnedControl)) << "the unit did not reach the host through the other process";
     ASSERT_FALSE (StatePort::forPort (port)->holdsPort());
-
-    // After first contact the instance sends the unit its own values back, in its first passes; a
-    // turn met by one of them on the unit is undone, so it is made again until it holds.
-    bool reachedThroughOther = false;
-    for (int attempt = 0; attempt < 5 && ! reachedThroughOther; ++attempt)
-    {
-        unit.turn (turnedControl, 40);
-        reachedThroughOther = pumpMessagesUntil ([&]
-                                                 { return hostHas (40); },
-                                                 2s);
-    }
-    ASSERT_TRUE (reachedThroughOther) << "the turn did not reach the host through the other process";
 
     // The holder ends; the unit is turned before anyone can have the port again.
     const auto killed = Clock::now();
@@ -415,7 +437,7 @@ TEST_F (StateAcrossProcesses, AHostTakesATurnMadeJustAfterTheProcessThatHeldTheP
                                             {
         if (! tookOver.has_value() && StatePort::forPort (port)->holdsPort())
             tookOver = Clock::now() - killed;
-        return hostHas (99); },
+        return host.has (99); },
                                             turnReachesEveryProcess);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - turned);
 
@@ -423,9 +445,6 @@ TEST_F (StateAcrossProcesses, AHostTakesATurnMadeJustAfterTheProcessThatHeldTheP
     std::printf ("[ figures  ] the port was taken over %d ms after its holder ended; the host had the turn %d ms after it was made\n",
                  tookOver.has_value() ? static_cast<int> (std::chrono::duration_cast<std::chrono::milliseconds> (*tookOver).count()) : -1,
                  static_cast<int> (took.count()));
-
-    processor->removeListener (&host);
-    processor.reset();
 }
 
 TEST_F (StateAcrossProcesses, AHostTellsWhileTheOneHoldingThePortStandsStillAndTakesTheTurnsOfThatSpell)
@@ -434,33 +453,11 @@ TEST_F (StateAcrossProcesses, AHostTellsWhileTheOneHoldingThePortStandsStillAndT
     GTEST_SKIP() << "stops a process as a debugger does, which is the test's own Linux call";
 #else
     auto& unit = addUnit ("127.0.0.1", 1, 80);
-    writeText (juce::File (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {})).getChildFile ("Quellmar/LumoraRC/1/IP.txt"), "127.0.0.1");
-
     ASSERT_TRUE (startChild ({ "hold", 0, "127.0.0.1", 1, 0, {} }));
     const auto holder = tasks.back().report ("process").loadFileAsString().getIntValue();
     ASSERT_GT (holder, 0);
-    auto processor = std::make_unique<LumoraRCProcessor>();
-    auto& data = *processor->getGlobalData();
-    HostEars host;
-    processor->addListener (&host);
-    const auto hostHas = [&host] (int unitValue)
-    {
-        const auto heard = host.lastValueOf (0);
-        return heard.has_value() && std::abs (*heard - static_cast<float> (unitValue) / 127.0f) < 0.001f;
-    };
-
-    ASSERT_TRUE (pumpMessagesUntil ([&]
-                                    { return processor->isDeviceReady(); },
-                                    patience));
-    bool heardThroughTheHolder = false;
-    for (int attempt = 0; attempt < 5 && ! heardThroughTheHolder; ++attempt)
-    {
-        unit.turn (turnedControl, 40);
-        heardThroughTheHolder = pumpMessagesUntil ([&]
-                                                   { return hostHas (40); },
-                                                   2s);
-    }
-    ASSERT_TRUE (heardThroughTheHolder);
+    HostOfThisProcess host;
+    ASSERT_TRUE (host.mirrors (unit, turnedControl));
 
     // The host that holds the port stops, as in a debugger or behind a crash dialog: its socket stays
     // bound, nothing comes through it. The user is told; a turn made meanwhile waits.
@@ -468,24 +465,21 @@ TEST_F (StateAcrossProcesses, AHostTellsWhileTheOneHoldingThePortStandsStillAndT
     unit.turn (turnedControl, 70);
     const auto stopped = Clock::now();
     EXPECT_TRUE (pumpMessagesUntil ([&]
-                                    { return data.stateSilence != StateSilence::none; },
+                                    { return host.data().stateSilence != StateSilence::none; },
                                     StateSilenceWatch::silenceToTell + 3s))
         << "the silence was not told";
-    EXPECT_EQ (data.stateSilence.load(), StateSilence::portHolderSilent);
-    EXPECT_FALSE (hostHas (70));
+    EXPECT_EQ (host.data().stateSilence.load(), StateSilence::portHolderSilent);
+    EXPECT_FALSE (host.has (70));
     std::printf ("[ figures  ] the stopped holder was told after %d ms\n",
                  static_cast<int> (std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - stopped).count()));
 
     // It goes on: the turn of the spell reaches the host, its mark long gone, and the notice goes.
     ASSERT_EQ (::kill (holder, SIGCONT), 0);
     EXPECT_TRUE (pumpMessagesUntil ([&]
-                                    { return hostHas (70) && data.stateSilence == StateSilence::none; },
+                                    { return host.has (70) && host.data().stateSilence == StateSilence::none; },
                                     patience))
         << "the turn made while the holder stood still never reached the host (it has the unit's "
-        << host.lastValueOf (0).value_or (-1.0f) * 127.0f << "), or the notice stayed";
-
-    processor->removeListener (&host);
-    processor.reset();
+        << host.ears.lastValueOf (0).value_or (-1.0f) * 127.0f << "), or the notice stayed";
 #endif
 }
 

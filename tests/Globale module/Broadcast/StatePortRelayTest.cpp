@@ -114,6 +114,32 @@ struct OwnSubscriber
     platform::UdpSocket socket = platform::UdpSocket::create();
 };
 
+/** A unit on loopback that sends its state to the port. */
+struct LoopbackStateUnit
+{
+    explicit LoopbackStateUnit (std::uint16_t portToSendTo)
+        : port (portToSendTo)
+    {
+        bound = socket.bind (StateRelay::loopback, 0);
+    }
+
+    void send (std::string_view state) { socket.sendTo (state, StateRelay::loopback, port); }
+
+    std::uint16_t port;
+    platform::UdpSocket socket = platform::UdpSocket::create();
+    bool bound = false;
+};
+
+/** A port this process holds, and a unit on loopback that sends its state to it. */
+struct PortHeldHere
+{
+    bool ready() const { return port != nullptr && port->holdsPort() && unit.bound; }
+
+    std::uint16_t number = lumora::test::freeUdpPort();
+    std::shared_ptr<StatePort> port = StatePort::forPort (number);
+    LoopbackStateUnit unit { number };
+};
+
 bool silenceBecomes (const StatePort& port, StateSilence silence)
 {
     return lumora::test::waitUntil ([&]
@@ -214,12 +240,10 @@ TEST (StatePortRelay, NeverBelievesAStrangerThatHoldsThePortAndSaysWhy)
 
 TEST (StatePortRelay, ForeignSubscriptionsNeitherTakeAPlaceNorHearTheUnit)
 {
-    const auto portNumber = lumora::test::freeUdpPort();
-    const auto port = StatePort::forPort (portNumber);
-    ASSERT_NE (port, nullptr);
-    ASSERT_TRUE (port->holdsPort());
-    auto unit = platform::UdpSocket::create();
-    ASSERT_TRUE (unit.bind (StateRelay::loopback, 0));
+    PortHeldHere held;
+    ASSERT_TRUE (held.ready());
+    const auto portNumber = held.number;
+    auto& unit = held.unit;
 
     // One program with more sockets than the holder has places, each subscribing as it can: in the
     // layout before, with a key of its own, or with a subscription of the user's taken for another
@@ -254,7 +278,7 @@ TEST (StatePortRelay, ForeignSubscriptionsNeitherTakeAPlaceNorHearTheUnit)
     {
         subscribeAll();
         own.subscribe();
-        unit.sendTo ("{\"state\":[[3, 4]]}", StateRelay::loopback, portNumber);
+        unit.send ("{\"state\":[[3, 4]]}");
         while (const auto got = receiveOne (own.socket, 50ms))
         {
             EXPECT_EQ (got->senderPort, portNumber);
@@ -268,7 +292,7 @@ TEST (StatePortRelay, ForeignSubscriptionsNeitherTakeAPlaceNorHearTheUnit)
     }
     EXPECT_EQ (answer, StateRelay::Answer::taken);
     ASSERT_TRUE (relayed.has_value()) << "the user's own process was not passed its unit's state";
-    EXPECT_EQ (relayed->senderPort, unit.localPort());
+    EXPECT_EQ (relayed->senderPort, unit.socket.localPort());
 
     // The strangers got refusals, never the unit's state.
     for (auto& stranger : strangers)
@@ -278,18 +302,15 @@ TEST (StatePortRelay, ForeignSubscriptionsNeitherTakeAPlaceNorHearTheUnit)
 
 TEST (StatePortRelay, PassesOnEachSubscriberOnlyItsOwnUnitsDatagrams)
 {
-    const auto portNumber = lumora::test::freeUdpPort();
-    const auto port = StatePort::forPort (portNumber);
-    ASSERT_NE (port, nullptr);
-    ASSERT_TRUE (port->holdsPort());
-
-    auto unit = platform::UdpSocket::create();
-    ASSERT_TRUE (unit.bind (StateRelay::loopback, 0));
+    PortHeldHere held;
+    ASSERT_TRUE (held.ready());
+    const auto portNumber = held.number;
+    auto& unit = held.unit;
     OwnSubscriber wantsFirst (portNumber, { StateRelay::loopback }), wantsNone (portNumber, { farUnit });
 
     // The holder still hears its own unit.
     HandedState own;
-    port->listen (StateRelay::loopback, Clock::now() + patience, own.receiver());
+    held.port->listen (StateRelay::loopback, Clock::now() + patience, own.receiver());
 
     int passedToFirst = 0;
     const auto deadline = Clock::now() + patience;
@@ -297,7 +318,7 @@ TEST (StatePortRelay, PassesOnEachSubscriberOnlyItsOwnUnitsDatagrams)
     {
         wantsFirst.subscribe();
         wantsNone.subscribe();
-        unit.sendTo ("{\"state\":[[3, 4]]}", StateRelay::loopback, portNumber);
+        unit.send ("{\"state\":[[3, 4]]}");
 
         while (const auto got = receiveOne (wantsFirst.socket, 50ms))
             if (const auto relayed = StateRelay::unwrap (wantsFirst.key, wantsFirst.link(), wantsFirst.subscription.session, got->datagram))
@@ -364,13 +385,13 @@ TEST (StatePortRelay, TakesThePortOverWhenItsHolderGoes)
                                           { return port->holdsPort(); }));
 
     // The port is this process's now: a unit's datagram comes straight in.
-    auto unit = platform::UdpSocket::create();
-    ASSERT_TRUE (unit.bind (StateRelay::loopback, 0));
+    LoopbackStateUnit unit (portNumber);
+    ASSERT_TRUE (unit.bound);
     HandedState own;
     port->listen (StateRelay::loopback, Clock::now() + patience, own.receiver());
     ASSERT_TRUE (lumora::test::waitUntil ([&]
                                           {
-        unit.sendTo ("{\"state\":[[5, 6]]}", StateRelay::loopback, portNumber);
+        unit.send ("{\"state\":[[5, 6]]}");
         return own.get().has_value(); }));
     EXPECT_EQ (*own.get(), "{\"state\":[[5, 6]]}");
     EXPECT_EQ (port->silenceCause(), StateSilence::nothingArrives);
